@@ -1,0 +1,232 @@
+#pragma once
+// The engine core: owns the scenes and the frame.
+//
+// One Engine exists at a time (the host's, or a test's); the static helpers
+// (Time, Settings, SceneManager, MainThread, Destroy, ...) reach the current
+// one. Step() runs one frame in this order:
+//   1. input stage hooks          6. timed calls, then routines waiting for
+//   2. main-thread queue, bridge     seconds, a frame, a condition or an op
+//   3. Start                      7. LateUpdate
+//   4. physics stage hooks        8. render stage hooks, then overlays
+//   5. Update                     9. routines waiting for the end of frame
+//                                10. deferred destruction, scene activation
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Settings.h"
+
+namespace rl {
+
+enum class Stage { Input, Physics, Render, Overlay, EndOfFrame };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();       // aborts with a message when none exists
+    static Engine* CurrentOrNull();
+
+    // Runs one frame of dt game seconds.
+    void Step(float dt);
+    void RunFrames(int frames, float dt);
+    bool InFrame() const { return inFrame_; }
+
+    // Stage hooks: the platform's servers (input, physics, renderer) plug in
+    // here. Returns an id for RemoveStageHook.
+    int AddStageHook(Stage stage, std::function<void()> fn);
+    void RemoveStageHook(int id);
+
+    SettingsStore& settings() { return settings_; }
+    MainThreadQueue& mainQueue() { return mainQueue_; }
+
+    // ---- clock ----
+    double time() const { return time_; }
+    float deltaTime() const { return delta_; }
+    double unscaledTime() const { return unscaledTime_; }
+    double realtime() const;
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s; }
+    uint64_t frameCount() const { return frame_; }
+
+    // ---- objects ----
+    GameObject* CreateObject(std::string name, GameObject* parent, Scene* scene = nullptr);
+    void Destroy(Object* target, float delay = 0);
+    void DestroyImmediate(Object* target);
+    void MarkSurvivesLoads(GameObject* object);
+    // Every loaded scene, the persistent one first.
+    std::vector<Scene*> LoadedScenes() const;
+    Scene* ActiveScene() const { return active_; }
+    // Visits every object of the loaded scenes in hierarchy order.
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+
+    // Awake/OnEnable of components created inside a batch wait until the
+    // outermost batch ends, so builders can fill fields first.
+    void BeginBatch() { ++batch_; }
+    void EndBatch();
+
+    // ---- scenes ----
+    void RegisterScene(const std::string& name, SceneRecipe recipe);
+    bool HasScene(const std::string& name) const { return recipes_.count(name) != 0; }
+    void LoadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+
+    // ---- timed calls ----
+    void Invoke(Component* c, std::string_view method, float delay, float interval = -1);
+    void CancelInvoke(Component* c, std::string_view method);  // empty: all
+    bool IsInvoking(const Component* c, std::string_view method) const;
+    size_t PendingTimedCalls() const { return timed_.size(); }
+
+    // ---- routines ----
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutinesOf(const Component* owner);
+    bool RoutineRunning(RoutineHandle h) const;
+    size_t RunningRoutines() const;
+
+    // Called when a method name is unknown; logs once per class and name.
+    void ReportUnknownMethod(const Component& c, std::string_view method);
+
+    // ---- internal: component and object life ----
+    void OnComponentAttached(Component* c);
+    void OnHierarchyActivated(GameObject& root);     // root became active in hierarchy
+    void OnHierarchyDeactivated(GameObject& root);
+    void OnComponentEnabledChanged(Component* c);
+    void RemoveRoot(GameObject* o);
+    void AddRoot(GameObject* o, Scene* scene);
+    // Frees the object or component now, with its OnDisable/OnDestroy.
+    void DestroyNow(Object* target);
+
+    // Application events from the host, delivered in the input stage.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+
+private:
+    struct TimedCall {
+        Ref<Component> target;
+        std::string method;
+        double due;
+        float interval;  // < 0: once
+        uint64_t order;
+    };
+    struct RoutineSlot {
+        uint64_t id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct PendingDestroy {
+        std::weak_ptr<const Object*> token;
+        Object* target;
+        double due;
+    };
+    struct AsyncLoad {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;
+        std::shared_ptr<std::atomic<bool>> prepared;
+        int framesSeen = 0;
+    };
+
+    void AwakeAndEnable(Component* c);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+    void RunStarts();
+    void RunUpdates(bool late);
+    void RunTimedCalls();
+    void ResumeRoutines(bool endOfFrame);
+    void ResumeSlot(size_t index);
+    void RunDestroys();
+    void RunSceneLoads();
+    void DoLoadScene(const std::string& name);
+    void CompactRegistry();
+    void RunHooks(Stage s);
+    void DestroyObjectTree(GameObject* o);
+    void DestroyComponentNow(Component* c);
+
+    static Engine* current_;
+
+    SettingsStore settings_;
+    MainThreadQueue mainQueue_;
+
+    std::unique_ptr<Scene> persistent_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+
+    std::vector<Component*> registry_;  // creation order; null where destroyed
+    size_t registryHoles_ = 0;
+    std::vector<Ref<Component>> pendingAwake_;
+    int batch_ = 0;
+
+    std::vector<TimedCall> timed_;
+    uint64_t timedOrder_ = 0;
+    std::vector<RoutineSlot> routines_;
+    uint64_t nextRoutineId_ = 1;
+    std::vector<PendingDestroy> destroys_;
+
+    std::map<std::string, SceneRecipe> recipes_;
+    std::string pendingLoad_;
+    std::vector<AsyncLoad> asyncLoads_;
+
+    std::vector<std::pair<Stage, std::pair<int, std::function<void()>>>> hooks_;
+    int nextHookId_ = 1;
+    std::set<std::string> unknownMethodsLogged_;
+    std::vector<std::pair<bool, bool>> appEvents_;  // (isPause, value)
+
+    double time_ = 0, unscaledTime_ = 0;
+    float delta_ = 0, timeScale_ = 1;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// RAII form of BeginBatch/EndBatch.
+class BuildBatch {
+public:
+    BuildBatch() { Engine::Current().BeginBatch(); }
+    ~BuildBatch() { Engine::Current().EndBatch(); }
+    BuildBatch(const BuildBatch&) = delete;
+    BuildBatch& operator=(const BuildBatch&) = delete;
+};
+
+// Destroys at the end of the frame (or after delay game seconds).
+void Destroy(Object* target, float delay = 0);
+inline void Destroy(GameObject& target, float delay = 0) { Destroy(&target, delay); }
+void DestroyImmediate(Object* target);
+
+// The first component of type T in the loaded scenes, inactive objects included
+// unless told otherwise.
+template <class T>
+T* FindFirstObjectOfType(bool includeInactive = true) {
+    T* found = nullptr;
+    Engine::Current().ForEachObject([&](GameObject& g) {
+        if (found || (!includeInactive && !g.activeInHierarchy())) return;
+        if (auto* t = g.GetComponent<T>()) found = t;
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    Engine::Current().ForEachObject([&](GameObject& g) {
+        if (!includeInactive && !g.activeInHierarchy()) return;
+        for (auto* t : g.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+}  // namespace rl

@@ -1,0 +1,93 @@
+#pragma once
+// Static events: a list of callbacks held by the class that raises it.
+//
+//   static rl::Event<bool> OnRewardEarned;             // declared by the raiser
+//   AdsManager::OnRewardEarned.Add(this, &Vestidor::OnReward);
+//   AdsManager::OnRewardEarned.Remove(this, &Vestidor::OnReward);
+//   AdsManager::OnRewardEarned.Raise(true);
+//
+// Removal compares the object and the method. Adding or removing while the
+// event is being raised is safe: the raise goes over the listeners present
+// when it began, skipping any removed meanwhile.
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rl {
+
+template <class... Args>
+class Event {
+public:
+    using Callback = std::function<void(Args...)>;
+
+    template <class T>
+    void Add(T* object, void (T::*method)(Args...)) {
+        auto e = std::make_shared<Entry>();
+        e->object = object;
+        e->method = KeyOf(method);
+        e->call = [object, method](Args... a) { (object->*method)(a...); };
+        entries_.push_back(std::move(e));
+    }
+    template <class T>
+    void Remove(T* object, void (T::*method)(Args...)) {
+        RemoveMatching(object, KeyOf(method));
+    }
+
+    // Free callbacks, identified by a key of the caller's choice (often `this`).
+    void Add(const void* key, Callback cb) {
+        auto e = std::make_shared<Entry>();
+        e->object = key;
+        e->call = std::move(cb);
+        entries_.push_back(std::move(e));
+    }
+    void Remove(const void* key) { RemoveMatching(key, {}); }
+
+    void Raise(Args... args) const {
+        if (entries_.empty()) return;
+        auto snapshot = entries_;
+        for (auto& e : snapshot)
+            if (!e->removed) e->call(args...);
+    }
+    size_t Count() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+    void Clear() {
+        for (auto& e : entries_) e->removed = true;
+        entries_.clear();
+    }
+
+private:
+    struct MethodKey {
+        unsigned char bytes[2 * sizeof(void*)] = {};
+        bool set = false;
+        bool operator==(const MethodKey& o) const { return set == o.set && std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+    };
+    struct Entry {
+        const void* object = nullptr;
+        MethodKey method;
+        Callback call;
+        bool removed = false;
+    };
+    template <class M>
+    static MethodKey KeyOf(M m) {
+        static_assert(sizeof(M) <= sizeof(MethodKey::bytes));
+        MethodKey k;
+        std::memcpy(k.bytes, &m, sizeof(M));
+        k.set = true;
+        return k;
+    }
+    // Removes the most recently added match, as a delegate list would.
+    void RemoveMatching(const void* object, MethodKey method) {
+        for (size_t i = entries_.size(); i-- > 0;) {
+            auto& e = entries_[i];
+            if (e->object == object && e->method == method) {
+                e->removed = true;
+                entries_.erase(entries_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
+    }
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+}  // namespace rl

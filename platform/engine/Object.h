@@ -1,0 +1,65 @@
+#pragma once
+// Base of everything the engine owns (scene objects and components) and the
+// weak handle that the rest of the game keeps instead of pointers.
+//
+// A Ref<T> compares empty as soon as its target has been destroyed, which is
+// how "does it still exist" checks are written:  if (Instance) ...
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rl {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Unique id for dumps and logs; never reused within a run.
+    uint64_t Id() const { return id_; }
+    // Set once Destroy() was asked for; the object still exists until the end
+    // of the frame.
+    bool IsDestroying() const { return destroying_; }
+
+    // Shared token that expires with the object: weak handles watch it.
+    const std::shared_ptr<const Object*>& LifeToken() const { return life_; }
+
+protected:
+    friend class Engine;
+    friend class GameObject;
+    bool destroying_ = false;
+
+private:
+    uint64_t id_;
+    std::shared_ptr<const Object*> life_;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { Reset(p); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) { Reset(o.Get()); }
+
+    void Reset(T* p = nullptr) {
+        ptr_ = p;
+        if (p) token_ = static_cast<const Object*>(p)->LifeToken(); else token_.reset();
+    }
+    T* Get() const { return token_.expired() ? nullptr : ptr_; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<const Object*> token_;
+};
+
+}  // namespace rl
