@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -137,7 +138,7 @@ private:
     struct AsyncLoad {
         std::string name;
         std::shared_ptr<AsyncOperation> op;
-        std::shared_ptr<std::atomic<bool>> prepared;
+        std::shared_future<void> preparation;  // the recipe's prepare, off the main thread
         int framesSeen = 0;
     };
 
@@ -151,7 +152,8 @@ private:
     void ResumeSlot(size_t index);
     void RunDestroys();
     void RunSceneLoads();
-    void DoLoadScene(const std::string& name);
+    void DoLoadScene(const std::string& name, bool prepare);
+    std::vector<Ref<Component>>& pendingStartList();
     void CompactRegistry();
     void RunHooks(Stage s);
     void DestroyObjectTree(GameObject* o);
@@ -169,6 +171,7 @@ private:
     std::vector<Component*> registry_;  // creation order; null where destroyed
     size_t registryHoles_ = 0;
     std::vector<Ref<Component>> pendingAwake_;
+    std::vector<Ref<Component>> pendingStart_;
     int batch_ = 0;
 
     std::vector<TimedCall> timed_;
