@@ -13,6 +13,9 @@ namespace rl {
 
 namespace {
 std::atomic<Engine*> g_current{nullptr};
+// Game time adds up float steps; a due time within this much counts as reached,
+// so that 0.1 s steps reach 0.3 s waits on the third step, not the fourth.
+constexpr double kTimeSlack = 1e-5;
 }
 
 Engine* Engine::current_ = nullptr;
@@ -385,7 +388,7 @@ void Engine::RunDestroys() {
     if (destroys_.empty()) return;
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
-    for (auto& d : destroys_) (d.due <= time_ + 1e-9 ? due : later).push_back(d);
+    for (auto& d : destroys_) (d.due <= time_ + kTimeSlack ? due : later).push_back(d);
     destroys_ = std::move(later);
     for (auto& d : due)
         if (!d.token.expired()) DestroyNow(d.target);
@@ -419,7 +422,7 @@ void Engine::RunTimedCalls() {
     std::vector<std::pair<double, uint64_t>> due;
     timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [](const TimedCall& t) { return !t.target; }), timed_.end());
     for (auto& t : timed_)
-        if (t.due <= time_ + 1e-9) due.push_back({t.due, t.order});
+        if (t.due <= time_ + kTimeSlack) due.push_back({t.due, t.order});
     std::sort(due.begin(), due.end());
     for (auto& [when, order] : due) {
         auto it = std::find_if(timed_.begin(), timed_.end(), [order = order](const TimedCall& t) { return t.order == order; });
@@ -529,7 +532,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         } else {
             switch (w.kind) {
                 case K::EndOfFrame: ready = false; break;
-                case K::Seconds: ready = frame_ > w.afterFrame && time_ + 1e-9 >= w.until; break;
+                case K::Seconds: ready = frame_ > w.afterFrame && time_ + kTimeSlack >= w.until; break;
                 case K::RealSeconds: ready = frame_ > w.afterFrame && real >= w.until; break;
                 case K::Frame: case K::None: ready = frame_ > w.afterFrame; break;
                 case K::Until: ready = frame_ > w.afterFrame && w.condition && w.condition(); break;

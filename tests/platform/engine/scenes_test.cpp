@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "tests/platform/engine/Probe.h"
+
+using namespace rl;
+using rl::testing::Journal;
+using rl::testing::Probe;
+
+namespace {
+
+struct Fixture {
+    Journal j;  // outlives the engine, whose teardown still writes to it
+    Engine engine;
+    Fixture() {
+        SceneManager::Register("A", [this](Scene&) {
+            auto* p = GameObject::Create("a-root")->AddComponent<Probe>();
+            p->journal = &j;  // set before Awake: the scene is built in a batch
+            p->tag = "a";
+        });
+        SceneManager::Register("B", [](Scene&) { GameObject::Create("b-root"); });
+    }
+};
+
+TEST(Scenes, LoadReplacesEverythingButSurvivors) {
+    Fixture f;
+    SceneManager::LoadScene("A");
+    EXPECT_EQ(f.j.Joined(), "a.Awake a.OnEnable");
+    auto* keeper = GameObject::Create("keeper");
+    GameObject::Create("keeper-child", keeper);
+    DontDestroyOnLoad(keeper);
+    auto* local = GameObject::Create("local");
+    Ref<GameObject> localRef(local);
+
+    SceneManager::LoadScene("B");
+    EXPECT_FALSE(localRef);
+    EXPECT_EQ(f.j.Count("a.OnDestroy"), 1);
+    EXPECT_NE(GameObject::Find("keeper"), nullptr);
+    EXPECT_NE(GameObject::Find("keeper-child"), nullptr);
+    EXPECT_NE(GameObject::Find("b-root"), nullptr);
+    EXPECT_EQ(SceneManager::ActiveScene()->name(), "B");
+}
+
+TEST(Scenes, LoadDuringFrameHappensAtItsEnd) {
+    struct Loader : Component {
+        bool seenOld = false;
+        void Update() override {
+            SceneManager::LoadScene("B");
+            seenOld = GameObject::Find("a-root") != nullptr;
+        }
+    };
+    Fixture f;
+    SceneManager::LoadScene("A");
+    auto* keeper = GameObject::Create("keeper");
+    DontDestroyOnLoad(keeper);
+    auto* loader = keeper->AddComponent<Loader>();
+    f.engine.Step(0.016f);
+    EXPECT_TRUE(loader->seenOld);
+    EXPECT_EQ(GameObject::Find("a-root"), nullptr);
+    EXPECT_NE(GameObject::Find("b-root"), nullptr);
+}
+
+TEST(Scenes, UnknownSceneIsLoggedAndNothingChanges) {
+    Fixture f;
+    LogCapture log;
+    SceneManager::LoadScene("A");
+    SceneManager::LoadScene("Nowhere");
+    EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+    EXPECT_NE(GameObject::Find("a-root"), nullptr);
+    EXPECT_EQ(log.Count("no scene named 'Nowhere'"), 2);
+}
+
+TEST(Scenes, BackgroundLoadHeldAtNinetyPercentUntilAllowed) {
+    Engine engine;
+    std::atomic<bool> release{false};
+    std::atomic<int> prepared{0};
+    SceneManager::Register("Heavy", SceneRecipe{
+        [](Scene&) { GameObject::Create("heavy-root"); },
+        [&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++prepared;
+        }});
+    auto op = SceneManager::LoadSceneAsync("Heavy");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    engine.RunFrames(3, 0.016f);
+    EXPECT_LT(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    release = true;
+    for (int i = 0; i < 200 && op->progress < 0.9f; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        engine.Step(0.016f);
+    }
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    engine.RunFrames(5, 0.016f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f) << "held activation stops at 0.9";
+    EXPECT_EQ(GameObject::Find("heavy-root"), nullptr);
+    op->allowSceneActivation = true;
+    engine.Step(0.016f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.f);
+    EXPECT_NE(GameObject::Find("heavy-root"), nullptr);
+    EXPECT_EQ(prepared.load(), 1);
+}
+
+TEST(Prefabs, InstantiateBuildsBeforeAwake) {
+    Journal j;  // outlives the engine, whose teardown still writes to it
+    Engine engine;
+    Prefabs::Register("Piece", [&](GameObject& root) {
+        auto* p = root.AddComponent<Probe>();
+        p->journal = &j;
+        p->tag = "piece";
+        GameObject::Create("child", &root);
+    });
+    auto* parent = GameObject::Create("parent");
+    auto* made = Instantiate(Prefabs::Find("Piece"), Vec3{3, 4, 0}, &parent->transform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name(), "Piece(Clone)");
+    EXPECT_EQ(made->parent(), parent);
+    EXPECT_EQ(j.Joined(), "piece.Awake piece.OnEnable");
+    EXPECT_FLOAT_EQ(made->transform().position().x, 3);
+    EXPECT_EQ(made->transform().childCount(), 1);
+    LogCapture log;
+    EXPECT_EQ(Instantiate(Prefabs::Find("Missing")), nullptr);
+    EXPECT_TRUE(log.Contains("no template named 'Missing'"));
+}
+
+TEST(Resources, TextByNameAndRefusedNames) {
+    Engine engine;
+    auto dir = ::testing::TempDir() + "/assets-test";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir + "/Hello.csv") << "Code,EN\nHI,Hello\n"; }
+    std::string old = Resources::Root();
+    Resources::SetRoot(dir);
+    auto text = Resources::LoadText("Hello");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "Code,EN\nHI,Hello\n");
+    EXPECT_FALSE(Resources::LoadText("Missing"));
+    LogCapture log;
+    EXPECT_FALSE(Resources::ReadFile("../etc/passwd"));
+    EXPECT_TRUE(log.Contains("refusing"));
+    Resources::SetRoot(old);
+}
+
+}  // namespace
