@@ -1,0 +1,153 @@
+#include "platform/app/CommandLine.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+namespace rl::app {
+
+namespace {
+
+bool ParseTimedFile(const std::string& text, TimedFile& out, std::string& error) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        error = "expected SECONDS:FILE, got '" + text + "'";
+        return false;
+    }
+    try {
+        size_t used = 0;
+        out.seconds = std::stod(text.substr(0, colon), &used);
+        if (used != colon || out.seconds < 0) throw std::invalid_argument("seconds");
+    } catch (...) {
+        error = "'" + text.substr(0, colon) + "' is not a number of seconds (in '" + text + "')";
+        return false;
+    }
+    out.file = text.substr(colon + 1);
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h, std::string& error) {
+    int a = 0, b = 0;
+    char x = 0, extra = 0;
+    std::istringstream in(text);
+    if (!(in >> a >> x >> b) || (x != 'x' && x != 'X') || (in >> extra) || a < 16 || b < 16 || a > 8192 || b > 8192) {
+        error = "--size expects WIDTHxHEIGHT between 16 and 8192, got '" + text + "'";
+        return false;
+    }
+    w = a;
+    h = b;
+    return true;
+}
+
+bool ParseSafeArea(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    float v[4];
+    char c;
+    for (int i = 0; i < 4; ++i) {
+        if (!(in >> v[i])) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
+        if (i < 3 && (!(in >> c) || c != ',')) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
+    }
+    if (in >> c) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
+    if (v[2] <= 0 || v[3] <= 0) { error = "--safe-area needs a positive width and height, got '" + text + "'"; return false; }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/rosalume";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/rosalume";
+    return ".rosalume";
+}
+
+std::string DefaultGalleryDir() {
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) return x;
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/Pictures";
+    return "Pictures";
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
+    CLI::App app{"Rosalume: dress up a princess, paint her makeup and nails, take her photo."};
+    app.set_version_flag("--version", std::string(ROSALUME_PRODUCT_NAME) + " " + ROSALUME_VERSION);
+    std::string size, safeArea;
+    std::vector<std::string> shotsAt, dumpsAt;
+    int frames = -1, memoryMb = -1, dpi = -1;
+    double seconds = -1;
+    std::string language, country, model;
+
+    app.add_flag("--headless", o.headless, "Run without a window (also chosen when there is no display)");
+    app.add_option("--size", size, "Game view size WIDTHxHEIGHT (default 1280x720)");
+    app.add_option("--fps", o.fps, "Fixed steps per game second when headless (default 60)")->check(CLI::Range(1, 1000));
+    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::Range(0, 100000000));
+    app.add_option("--seconds", seconds, "Stop after this many game seconds")->check(CLI::Range(0.0, 1e7));
+    app.add_option("--scene", o.scene, "Scene to start in");
+    app.add_option("--input", o.inputScript, "Input script to play")->check(CLI::ExistingFile);
+    app.add_option("--data-dir", o.dataDir, "Folder for stored settings and records");
+    app.add_option("--gallery", o.galleryDir, "Folder that stands for the photo gallery");
+    app.add_option("--services", o.servicesFile, "JSON file describing how the stand-in services behave")->check(CLI::ExistingFile);
+    app.add_option("--log", o.logFile, "Also write the log to this file");
+    app.add_option("--assets", o.assetsDir, "Folder holding the game's assets")->check(CLI::ExistingDirectory);
+    app.add_option("--screenshot-at", shotsAt, "SECONDS:FILE.png, a screenshot at that game time (repeatable)");
+    app.add_option("--dump-at", dumpsAt, "SECONDS:FILE.json, a scene dump at that game time (repeatable)");
+    app.add_option("--language", language, "Device language by its English name (Spanish, German, ...)");
+    app.add_option("--country", country, "Device country code (may be empty)");
+    app.add_option("--memory-mb", memoryMb, "Device memory in MB")->check(CLI::Range(1, 1 << 24));
+    app.add_option("--model", model, "Device model name");
+    app.add_option("--dpi", dpi, "Screen dots per inch")->check(CLI::Range(1, 2000));
+    app.add_option("--safe-area", safeArea, "Safe area X,Y,W,H in screen pixels");
+    app.add_flag("--quiet", o.quiet, "Only warnings and errors on the console");
+
+    ParseResult r;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        r.outcome = ParseResult::Outcome::Exit;
+        r.message = app.help();
+        return r;
+    } catch (const CLI::CallForVersion&) {
+        r.outcome = ParseResult::Outcome::Exit;
+        r.message = app.version() + "\n";
+        return r;
+    } catch (const CLI::ParseError& e) {
+        r.outcome = ParseResult::Outcome::Exit;
+        r.exitCode = 2;
+        r.message = std::string("rosalume: ") + e.what() + "\nTry --help for the options.\n";
+        return r;
+    }
+
+    std::string error;
+    auto fail = [&](const std::string& msg) {
+        r.outcome = ParseResult::Outcome::Exit;
+        r.exitCode = 2;
+        r.message = "rosalume: " + msg + "\n";
+        return r;
+    };
+    if (!size.empty() && !ParseSize(size, o.width, o.height, error)) return fail(error);
+    for (auto& s : shotsAt) {
+        TimedFile t;
+        if (!ParseTimedFile(s, t, error)) return fail("--screenshot-at: " + error);
+        o.screenshotsAt.push_back(t);
+    }
+    for (auto& s : dumpsAt) {
+        TimedFile t;
+        if (!ParseTimedFile(s, t, error)) return fail("--dump-at: " + error);
+        o.dumpsAt.push_back(t);
+    }
+    if (!safeArea.empty()) {
+        if (!ParseSafeArea(safeArea, error)) return fail(error);
+        o.safeArea = safeArea;
+    }
+    if (frames >= 0) o.frames = frames;
+    if (seconds >= 0) o.seconds = seconds;
+    if (app.count("--language")) o.language = language;
+    if (app.count("--country")) o.country = country;
+    if (memoryMb > 0) o.memoryMb = memoryMb;
+    if (app.count("--model")) o.model = model;
+    if (dpi > 0) o.dpi = dpi;
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    if (o.galleryDir.empty()) o.galleryDir = DefaultGalleryDir();
+    return r;
+}
+
+}  // namespace rl::app

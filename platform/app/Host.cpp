@@ -1,0 +1,117 @@
+#include "platform/app/Host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/app/CommandLine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+
+namespace rl::app {
+
+namespace {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// Work the host does at given game times (screenshots and dumps).
+struct TimedTask {
+    double at;
+    std::function<void()> run;
+    bool done = false;
+};
+
+}  // namespace
+
+int Run(int argc, const char* const* argv, const GameDefinition& game) {
+    Options opt;
+    ParseResult parsed = ParseCommandLine(argc, argv, opt);
+    if (parsed.outcome == ParseResult::Outcome::Exit) {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    if (!opt.headless && !HasDisplay()) opt.headless = true;
+    if (opt.quiet) Log::SetConsoleLevel(LogLevel::Warning);
+    if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) return 2;
+    if (!opt.assetsDir.empty()) Resources::SetRoot(opt.assetsDir);
+
+    std::error_code ec;
+    std::filesystem::create_directories(opt.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "rosalume: cannot create the data folder %s: %s\n", opt.dataDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+
+    Engine engine;
+    engine.settings().Open(opt.dataDir + "/settings.json");
+
+    SceneManager::Register(kEmptyScene, [](Scene&) {});
+    if (game.registerScenes) game.registerScenes();
+    std::string first = opt.scene.empty() ? game.firstScene : opt.scene;
+    if (first.empty()) first = kEmptyScene;
+    if (!SceneManager::Has(first)) {
+        std::fprintf(stderr, "rosalume: --scene: no scene named '%s'\n", first.c_str());
+        return 2;
+    }
+
+    bool quit = false;
+    int failures = 0;
+    std::vector<TimedTask> tasks;
+    for (auto& s : opt.screenshotsAt)
+        tasks.push_back({s.seconds, [&failures, file = s.file] {
+            Log::Error("Screenshot {} not written: this build has no renderer", file);
+            ++failures;
+        }});
+    for (auto& d : opt.dumpsAt)
+        tasks.push_back({d.seconds, [&failures, file = d.file] {
+            Log::Error("Dump {} not written: this build has no scene dump", file);
+            ++failures;
+        }});
+
+    Log::Info("{} {} starting ({}, scene '{}')", ROSALUME_PRODUCT_NAME, ROSALUME_VERSION,
+              opt.headless ? "headless" : "windowed", first);
+    SceneManager::LoadScene(first);
+
+    // Headless runs stop after --frames or --seconds, or after ten seconds.
+    const float step = 1.f / static_cast<float>(opt.fps);
+    double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
+    long limitFrames = opt.frames ? *opt.frames : -1;
+    auto last = std::chrono::steady_clock::now();
+    while (!quit) {
+        if (limitFrames >= 0 && static_cast<long>(engine.frameCount()) >= limitFrames) break;
+        if (engine.time() + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
+        float dt = step;
+        if (!opt.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+            if (dt <= 0) dt = 1e-4f;
+        }
+        engine.Step(dt);
+        for (auto& t : tasks)
+            if (!t.done && engine.time() + 1e-6 >= t.at) {
+                t.done = true;
+                t.run();
+            }
+        if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto& t : tasks)
+        if (!t.done) {
+            Log::Warning("The run ended at {:.2f} s, before the task due at {:.2f} s", engine.time(), t.at);
+            ++failures;
+        }
+    engine.settings().Save();
+    Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());
+    Log::Shutdown();
+    return failures ? 1 : 0;
+}
+
+}  // namespace rl::app
