@@ -38,8 +38,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update/LateUpdate note that the class does not use them, and the
+    // engine stops calling them; an override must not call the base version.
+    virtual void Update() { unusedHooks_ |= kUnusedUpdate; }
+    virtual void LateUpdate() { unusedHooks_ |= kUnusedLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -75,6 +77,10 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     size_t registryIndex_ = SIZE_MAX;
+    static constexpr unsigned char kUnusedUpdate = 1, kUnusedLateUpdate = 2;
+    unsigned char unusedHooks_ = 0;
+    bool objectActive_ = false;  // mirrors the owner's activeInHierarchy for the frame loop
+    int routineCount_ = 0;
 };
 
 }  // namespace rl

@@ -155,6 +155,8 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent, Scene* sc
 void Engine::OnComponentAttached(Component* c) {
     c->registryIndex_ = registry_.size();
     registry_.push_back(c);
+    hookListsDirty_ = true;
+    c->objectActive_ = c->owner_->activeInHierarchy_;
     if (!c->owner_->activeInHierarchy_) return;  // Awake waits for activation
     if (batch_ > 0) pendingAwake_.emplace_back(c);
     else AwakeAndEnable(c);
@@ -194,6 +196,7 @@ void Engine::CallDisable(Component* c) {
 }
 
 void Engine::OnHierarchyActivated(GameObject& g) {
+    for (auto& c : g.components_) c->objectActive_ = true;
     for (size_t i = 0; i < g.components_.size(); ++i) {
         Component* c = g.components_[i].get();
         if (batch_ > 0) {
@@ -207,6 +210,7 @@ void Engine::OnHierarchyActivated(GameObject& g) {
 }
 
 void Engine::OnHierarchyDeactivated(GameObject& g) {
+    for (auto& c : g.components_) c->objectActive_ = false;
     for (size_t i = 0; i < g.components_.size(); ++i) {
         Component* c = g.components_[i].get();
         StopRoutinesOf(c);  // routines end with their object's activity
@@ -362,12 +366,27 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool late) {
-    const size_t n = registry_.size();
-    for (size_t i = 0; i < n; ++i) {
+    if (hookListsDirty_) {
+        updateList_.clear();
+        lateList_.clear();
+        for (size_t i = 0; i < registry_.size(); ++i) {
+            Component* c = registry_[i];
+            if (!c) continue;
+            if (!(c->unusedHooks_ & Component::kUnusedUpdate)) updateList_.push_back(i);
+            if (!(c->unusedHooks_ & Component::kUnusedLateUpdate)) lateList_.push_back(i);
+        }
+        hookListsDirty_ = false;
+    }
+    const auto& list = late ? lateList_ : updateList_;
+    const unsigned char unused = late ? Component::kUnusedLateUpdate : Component::kUnusedUpdate;
+    const size_t n = list.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = list[k];
         Component* c = registry_[i];
-        if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        if (!c || !c->started_ || !c->enabled_ || !c->objectActive_) continue;
         if (late) c->LateUpdate();
         else c->Update();
+        if (registry_[i] == c && (c->unusedHooks_ & unused)) hookListsDirty_ = true;
     }
 }
 
@@ -382,6 +401,7 @@ void Engine::CompactRegistry() {
     }
     registry_.resize(w);
     registryHoles_ = 0;
+    hookListsDirty_ = true;
 }
 
 void Engine::RunDestroys() {
@@ -453,6 +473,7 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
     }
     uint64_t id = nextRoutineId_++;
     routines_.push_back({id, Ref<Component>(owner), h});
+    ++owner->routineCount_;
     ResumeSlot(routines_.size() - 1);
     return RoutineHandle{id};
 }
@@ -462,31 +483,38 @@ void Engine::ResumeSlot(size_t index) {
     Routine::Handle h = routines_[index].handle;
     routines_[index].running = true;
     h.resume();
-    auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+    // The slot usually stays where it was; search only if the routine's own
+    // step started or stopped others.
+    auto it = index < routines_.size() && routines_[index].id == id
+                  ? routines_.begin() + static_cast<long>(index)
+                  : std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
     if (it == routines_.end()) return;
     it->running = false;
-    if (h.done() || it->stopRequested) {
-        h.destroy();
-        routines_.erase(it);
-    }
+    if (h.done() || it->stopRequested) EraseRoutine(static_cast<size_t>(it - routines_.begin()));
+}
+
+void Engine::EraseRoutine(size_t i) {
+    auto& r = routines_[i];
+    if (Component* o = r.owner.Get()) --o->routineCount_;
+    r.handle.destroy();
+    routines_.erase(routines_.begin() + static_cast<long>(i));
 }
 
 void Engine::StopRoutine(RoutineHandle rh) {
     auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& r) { return r.id == rh.id; });
     if (it == routines_.end()) return;
     if (it->running) { it->stopRequested = true; return; }
-    it->handle.destroy();
-    routines_.erase(it);
+    EraseRoutine(static_cast<size_t>(it - routines_.begin()));
 }
 
 void Engine::StopRoutinesOf(const Component* owner) {
+    if (owner && owner->routineCount_ == 0) return;
     for (size_t i = 0; i < routines_.size();) {
         auto& r = routines_[i];
         Component* o = r.owner.Get();
         if (o == owner || (!o && owner == nullptr)) {
             if (r.running) { r.stopRequested = true; ++i; continue; }
-            r.handle.destroy();
-            routines_.erase(routines_.begin() + static_cast<long>(i));
+            EraseRoutine(i);
         } else {
             ++i;
         }
@@ -519,8 +547,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         hint = i + 1;
         RoutineSlot& slot = routines_[i];
         if (!slot.owner) {
-            slot.handle.destroy();
-            routines_.erase(routines_.begin() + static_cast<long>(i));
+            EraseRoutine(i);
             hint = i;
             continue;
         }

@@ -150,6 +150,7 @@ private:
     void RunTimedCalls();
     void ResumeRoutines(bool endOfFrame);
     void ResumeSlot(size_t index);
+    void EraseRoutine(size_t index);
     void RunDestroys();
     void RunSceneLoads();
     void DoLoadScene(const std::string& name, bool prepare);
@@ -170,6 +171,10 @@ private:
 
     std::vector<Component*> registry_;  // creation order; null where destroyed
     size_t registryHoles_ = 0;
+    // Registry positions of the components whose Update / LateUpdate do
+    // something, rebuilt when components come, go or turn out not to need one.
+    std::vector<size_t> updateList_, lateList_;
+    bool hookListsDirty_ = true;
     std::vector<Ref<Component>> pendingAwake_;
     std::vector<Ref<Component>> pendingStart_;
     int batch_ = 0;
