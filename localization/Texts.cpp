@@ -1,0 +1,227 @@
+#include "localization/Texts.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "localization/CSVReader.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+
+namespace rl {
+
+namespace {
+
+constexpr std::string_view kCodeColumn = "Code";
+constexpr std::string_view kKeyNotFound = " Key Not Found";
+constexpr std::string_view kNoTextFound = "NoTextFound";
+
+// Logs the content problems of one table file, each once, as
+// "FILE:LINE:COLUMN (NAME): problem". A broken file can have a problem on
+// every line; past kShown only the count is given.
+class Problems {
+public:
+    explicit Problems(std::string_view file) : file_(file) {}
+
+    template <class... A>
+    void At(int line, std::size_t column, std::string_view columnName, fmt::format_string<A...> f, A&&... a) {
+        if (++count_ > kShown) return;
+        std::string where = column == 0 ? fmt::format("{}:{}", file_, line)
+                                        : fmt::format("{}:{}:{} ({})", file_, line, column, columnName);
+        Log::Error("Texts: {}: {}", where, fmt::format(f, std::forward<A>(a)...));
+    }
+
+    int Count() const { return count_; }
+
+    void Summary() const {
+        if (count_ > kShown) Log::Error("Texts: {}: {} more problems not listed", file_, count_ - kShown);
+        Log::Error("Texts: the table of {} was not built ({} problem{}); labels show their text codes", file_, count_,
+                   count_ == 1 ? "" : "s");
+    }
+
+private:
+    static constexpr int kShown = 40;
+    std::string_view file_;
+    int count_ = 0;
+};
+
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        char32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are not UTF-8.
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// Checks one cell of a text row: it must stay text and be UTF-8.
+void CheckCell(Problems& problems, const CSVRow& row, std::size_t j) {
+    std::string_view what = j == 0 ? "code" : "text";
+    if (!std::holds_alternative<std::string_view>(row.Value(j)))
+        problems.At(row.Line(), j + 1, row.Name(j), "the {} \"{}\" reads as a number; codes and texts must be words", what,
+                    row.Text(j));
+    else if (!IsValidUtf8(row.Text(j)))
+        problems.At(row.Line(), j + 1, row.Name(j), "the {} is not valid UTF-8", what);
+}
+
+// The device's language as its English name ("Spanish").
+std::string DeviceLanguageName() {
+    // DEVICE CALL SITE: rl::Device (platform/device) is not in the tree yet;
+    // until it is, the device counts as English. Replace with its language query.
+    return "English";
+}
+
+}  // namespace
+
+Texts::Texts(std::string text, std::string_view file) { Build(std::move(text), file); }
+
+Texts Texts::Load(std::string_view resource) {
+    std::string csv = std::string(resource) + ".csv";
+    std::error_code ec;
+    std::string file = std::filesystem::is_regular_file(Resources::Path(csv), ec) ? csv : std::string(resource);
+    auto text = Resources::LoadText(resource);
+    if (!text) {
+        Log::Error("Texts: the text resource \"{}\" is missing (no {} under {}); the table was not built, labels show "
+                   "their text codes",
+                   resource, csv, Resources::Root());
+        return Texts();
+    }
+    return Texts(std::move(*text), file);
+}
+
+void Texts::Build(std::string text, std::string_view file) {
+    CSVTable table = CSVReader::Read(std::move(text));
+    Problems problems(file);
+
+    // The header: "Code", then each of the seven languages once.
+    const std::vector<std::string>& header = table.Header();
+    std::vector<LanguageCode> columnLanguage(header.size(), LanguageCode::EN);
+    std::array<std::size_t, kLanguageCount> columnOf{};  // 1-based; 0 = absent
+    if (header.empty() || header[0] != kCodeColumn)
+        problems.At(1, 1, header.empty() ? "" : header[0], "the header must start with the column \"{}\", not \"{}\"",
+                    kCodeColumn, header.empty() ? "" : header[0]);
+    for (std::size_t j = 1; j < header.size(); ++j) {
+        auto language = ParseLanguageCode(header[j]);
+        if (!language) {
+            problems.At(1, j + 1, header[j], "unknown language column \"{}\" (the columns are EN ES FR PT IT DE RU)",
+                        header[j]);
+            continue;
+        }
+        auto& seen = columnOf[static_cast<std::size_t>(*language)];
+        if (seen != 0) {
+            problems.At(1, j + 1, header[j], "the language column {} appears twice (first as column {})", header[j], seen);
+            continue;
+        }
+        seen = j + 1;
+        columnLanguage[j] = *language;
+    }
+    std::string missing;
+    for (int l = 0; l < kLanguageCount; ++l)
+        if (columnOf[l] == 0) missing += fmt::format("{}{}", missing.empty() ? "" : " ", ToString(LanguageCode(l)));
+    if (!missing.empty()) problems.At(1, 0, "", "the header has no column for {}", missing);
+    if (problems.Count() > 0) return problems.Summary();
+
+    if (table.empty()) {
+        problems.At(table.LineCount(), 0, "", "no data row after the header");
+        return problems.Summary();
+    }
+
+    // The rows: complete, unique codes, words only.
+    std::unordered_map<std::string_view, int> lineOfCode;
+    for (CSVRow row : table) {
+        if (row.FieldCount() < header.size()) {
+            std::size_t j = row.FieldCount();
+            problems.At(row.Line(), j + 1, header[j], "the row has {} field{} and the header {}; this one and any after it "
+                        "are missing", row.FieldCount(), row.FieldCount() == 1 ? "" : "s", header.size());
+        }
+        // Empty fields past the header (",,," from a spreadsheet) are harmless;
+        // anything else means a text held an unquoted comma, which shifts every
+        // later language of the row by one column.
+        if (row.Dropped().find_first_not_of(",\"") != std::string_view::npos)
+            problems.At(row.Line(), header.size() + 1, "past the header",
+                        "the row has {} fields and the header {}; a text with a comma must be in double quotes",
+                        row.LineFieldCount(), header.size());
+        for (std::size_t j = 0; j < row.FieldCount(); ++j) CheckCell(problems, row, j);
+        auto [it, added] = lineOfCode.emplace(row.Text(0), row.Line());
+        if (!added) problems.At(row.Line(), 1, header[0], "duplicate code \"{}\" (first on line {})", row.Text(0), it->second);
+    }
+    if (problems.Count() > 0) return problems.Summary();
+
+    CSVRow first = table[0];
+    std::string firstRow;
+    for (std::size_t j = 0; j < first.FieldCount(); ++j)
+        firstRow += fmt::format("{}{}={}", j ? " " : "", first.Name(j), first.Text(j));
+    Log::Info("Texts: first row: {}", firstRow);
+    for (std::size_t j = 1; j < header.size(); ++j) {
+        Log::Info("Texts: column {}", header[j]);
+        CodeMap& texts = texts_[static_cast<std::size_t>(columnLanguage[j])];
+        texts.reserve(table.size());
+        for (CSVRow row : table) texts.emplace(row.Text(0), row.Text(j));
+    }
+    built_ = true;
+}
+
+const std::string* Texts::Find(LanguageCode language, std::string_view textCode) const {
+    auto index = static_cast<std::size_t>(language);
+    if (index >= texts_.size()) return nullptr;
+    const CodeMap& texts = texts_[index];
+    auto it = texts.find(textCode);
+    return it == texts.end() ? nullptr : &it->second;
+}
+
+std::string Texts::GetText(LanguageCode language, std::string_view textCode) const {
+    if (!built_) return std::string(textCode.empty() ? kNoTextFound : textCode);
+    if (!LanguageCodeFromValue(static_cast<std::int32_t>(language)) && !warnedLanguage_) {
+        warnedLanguage_ = true;
+        Log::Warning("Texts: there is no language {}; its look-ups show the code followed by \"{}\"",
+                     static_cast<std::int32_t>(language), kKeyNotFound);
+    }
+    const std::string* text = Find(language, textCode);
+    if (!text) return std::string(textCode) + std::string(kKeyNotFound);
+    if (text->empty()) return std::string(kNoTextFound);
+    return *text;
+}
+
+std::string Texts::FormatText(std::string_view text) {
+    static constexpr std::string_view kBreak = "<br>";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0;;) {
+        std::size_t hit = text.find(kBreak, pos);
+        out.append(text.substr(pos, hit - pos));
+        if (hit == std::string_view::npos) break;
+        out.append("\r\n");
+        pos = hit + kBreak.size();
+    }
+    return out;
+}
+
+LanguageCode Texts::GetSystemLanguage() { return LanguageFromDeviceName(DeviceLanguageName()); }
+
+LanguageCode Texts::LanguageFromDeviceName(std::string_view englishName) {
+    static constexpr std::pair<std::string_view, LanguageCode> kOrder[] = {
+        {"Spanish", LanguageCode::ES}, {"French", LanguageCode::FR},  {"Portuguese", LanguageCode::PT},
+        {"Italian", LanguageCode::IT}, {"Russian", LanguageCode::RU},
+    };
+    for (auto [name, language] : kOrder)
+        if (englishName.find(name) != std::string_view::npos) return language;
+    return LanguageCode::EN;
+}
+
+}  // namespace rl

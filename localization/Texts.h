@@ -1,0 +1,67 @@
+#pragma once
+// The game's text table: language, then text code, then text.
+//
+// Built once from the "Texts" resource, a CSV table (see CSVReader) whose
+// header is "Code" followed by one column per language, named EN ES FR PT IT
+// DE RU, each once, in any order, all seven present. Every row has a field for
+// every column, codes are unique, and no code or text reads as a number. A
+// table that breaks a rule is not built: each problem is logged as an error
+// naming the file, line and column, and every look-up then answers with its
+// text code, so the game goes on showing codes instead of texts.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "localization/LanguageCode.h"
+
+namespace rl {
+
+class Texts {
+public:
+    // A table that was never built: look-ups answer with their codes.
+    Texts() = default;
+    // Builds the table from the text of a resource; `file` names it in the
+    // error messages.
+    explicit Texts(std::string text, std::string_view file = "Texts.csv");
+    // Loads the text resource by name (Resources::LoadText) and builds it.
+    static Texts Load(std::string_view resource = "Texts");
+
+    bool IsBuilt() const { return built_; }
+    std::size_t CodeCount() const { return texts_[0].size(); }
+
+    // The text of a code, or null when the table has none.
+    const std::string* Find(LanguageCode language, std::string_view textCode) const;
+
+    // Never empty: the text; the code followed by " Key Not Found" when the
+    // table lacks it; "NoTextFound" when the text is empty. A table that was
+    // not built answers with the code itself ("NoTextFound" for an empty one).
+    std::string GetText(LanguageCode language, std::string_view textCode) const;
+
+    // The text with every "<br>" turned into CR LF.
+    static std::string FormatText(std::string_view text);
+
+    // The language to start in when none was stored: the device's language if
+    // the game has it, English otherwise. German is never chosen here.
+    static LanguageCode GetSystemLanguage();
+    // The mapping itself, from the device's language as its English name
+    // ("Spanish", "Portuguese"): the first of Spanish, French, Portuguese,
+    // Italian, Russian that the name contains decides; EN for none.
+    static LanguageCode LanguageFromDeviceName(std::string_view englishName);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using CodeMap = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+
+    void Build(std::string text, std::string_view file);
+
+    std::array<CodeMap, kLanguageCount> texts_;
+    bool built_ = false;
+    mutable bool warnedLanguage_ = false;
+};
+
+}  // namespace rl
