@@ -1,0 +1,262 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/render/detail/Gl.h"
+
+namespace rl {
+namespace {
+
+const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec4 uScaleOffset;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition * uScaleOffset.xy + uScaleOffset.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uCutoff;
+out vec4 outColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    if (c.a < uCutoff) discard;
+    outColor = c;
+}
+)";
+
+constexpr int kMaxQuadsPerBatch = 16384;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); }
+
+}  // namespace
+
+DrawList::DrawList() { vertices_.reserve(4 * 1024); }
+
+DrawList::~DrawList() {
+    if (generation_ == gl::Generation() && gl::HasContext() && program_) {
+        glDeleteProgram(program_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteTextures(1, &white_);
+    }
+}
+
+void DrawList::EnsureGl() {
+    if (program_ && generation_ == gl::Generation()) return;
+    generation_ = gl::Generation();
+    std::string error;
+    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, error);
+    if (!program_) {
+        Log::Error("Renderer: shader program failed: {}", error);
+        return;
+    }
+    uScaleOffset_ = glGetUniformLocation(program_, "uScaleOffset");
+    uCutoff_ = glGetUniformLocation(program_, "uCutoff");
+    uTexture_ = glGetUniformLocation(program_, "uTexture");
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vboCapacity_ = 0;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    // One shared index list: quads are two triangles each.
+    std::vector<uint16_t> indices;
+    indices.reserve(kMaxQuadsPerBatch * 6);
+    for (int q = 0; q < kMaxQuadsPerBatch; ++q) {
+        uint16_t b = static_cast<uint16_t>(q * 4);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(b + i));
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::CheckErrors("DrawList setup");
+}
+
+void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
+    if (active_) End();
+    EnsureGl();
+    active_ = program_ != 0;
+    if (!active_) return;
+    width_ = width;
+    height_ = height;
+    view_ = view;
+    clip_.reset();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    // Straight alpha for colour, "over" for the alpha channel, so render
+    // textures keep a correct coverage for the sprites made from them.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    float sx = 2.f / view.w, sy = 2.f / view.h;
+    glUniform4f(uScaleOffset_, sx, sy, -1.f - view.x * sx, -1.f - view.y * sy);
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    appliedValid_ = false;
+    current_ = State{};
+}
+
+void DrawList::End() {
+    if (!active_) return;
+    Flush();
+    glBindVertexArray(0);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xff);
+    active_ = false;
+}
+
+void DrawList::Use(const State& s) {
+    if (!vertices_.empty() && !(s == current_)) Flush();
+    current_ = s;
+}
+
+void DrawList::SetClip(std::optional<Rect> targetPixels) {
+    Flush();
+    clip_ = targetPixels;
+    if (!active_) return;
+    if (clip_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(std::floor(clip_->x)), static_cast<GLint>(std::floor(clip_->y)),
+                  static_cast<GLsizei>(std::ceil(std::max(clip_->w, 0.f))),
+                  static_cast<GLsizei>(std::ceil(std::max(clip_->h, 0.f))));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void DrawList::SetMaskInteraction(MaskInteraction interaction, int group) {
+    State s = current_;
+    s.stencil = interaction == MaskInteraction::None ? 0 : interaction == MaskInteraction::VisibleInsideMask ? 1 : 2;
+    s.group = std::clamp(group, 0, kMaxMaskGroups - 1);
+    s.cutoff = -1;
+    Use(s);
+}
+
+void DrawList::BeginMaskWrite(int group, float alphaCutoff) {
+    State s = current_;
+    s.stencil = 3;
+    s.group = std::clamp(group, 0, kMaxMaskGroups - 1);
+    s.cutoff = alphaCutoff;
+    Use(s);
+}
+
+void DrawList::EndMaskWrite() { SetMaskInteraction(MaskInteraction::None, 0); }
+
+void DrawList::Apply(const State& s) {
+    if (appliedValid_ && s == applied_) return;
+    // Uploads may have bound other textures since the last batch.
+    glBindTexture(GL_TEXTURE_2D, s.texture ? s.texture : white_);
+    if (!appliedValid_ || s.cutoff != applied_.cutoff) glUniform1f(uCutoff_, s.cutoff);
+    if (!appliedValid_ || s.stencil != applied_.stencil || s.group != applied_.group) {
+        GLuint bit = 1u << s.group;
+        switch (s.stencil) {
+            case 0:
+                glDisable(GL_STENCIL_TEST);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                break;
+            case 1:
+            case 2:
+                glEnable(GL_STENCIL_TEST);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glStencilMask(0);
+                glStencilFunc(s.stencil == 1 ? GL_EQUAL : GL_NOTEQUAL, static_cast<GLint>(bit), bit);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                break;
+            default:
+                glEnable(GL_STENCIL_TEST);
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                glStencilMask(bit);
+                glStencilFunc(GL_ALWAYS, static_cast<GLint>(bit), bit);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                break;
+        }
+    }
+    applied_ = s;
+    appliedValid_ = true;
+}
+
+void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Rect uv) {
+    if (!active_ || (color.a <= 0 && current_.stencil != 3)) return;
+    State s = current_;
+    s.texture = texture ? texture->GlTexture() : 0;
+    Use(s);
+    if (vertices_.size() >= static_cast<size_t>(kMaxQuadsPerBatch) * 4) Flush();
+    uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
+    const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
+    Vec2 e1 = corners[1] - corners[0], e2 = corners[3] - corners[0];
+    float area = std::fabs(e1.x * e2.y - e1.y * e2.x);
+    stats_.pixels += area * (width_ / view_.w) * (height_ / view_.h);
+    ++stats_.quads;
+}
+
+void DrawList::DrawRect(Texture* texture, Rect r, Color color, Rect uv) {
+    const Vec2 c[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    DrawQuad(texture, c, color, uv);
+}
+
+void DrawList::DrawSprite(const Sprite& sprite, const Affine2& toPass, Color color, bool flipX, bool flipY) {
+    Rect b = sprite.localBounds();
+    Rect uv = sprite.uv();
+    if (flipX) { uv.x += uv.w; uv.w = -uv.w; }
+    if (flipY) { uv.y += uv.h; uv.h = -uv.h; }
+    const Vec2 c[4] = {toPass.Apply({b.x, b.y}), toPass.Apply({b.x + b.w, b.y}), toPass.Apply({b.x + b.w, b.y + b.h}),
+                       toPass.Apply({b.x, b.y + b.h})};
+    DrawQuad(sprite.texture().get(), c, color, uv);
+}
+
+void DrawList::Flush() {
+    if (vertices_.empty() || !active_) {
+        vertices_.clear();
+        return;
+    }
+    Apply(current_);
+    size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+    vertices_.clear();
+}
+
+}  // namespace rl

@@ -1,0 +1,182 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderable.h"
+#include "platform/render/SpriteMask.h"
+#include "platform/render/detail/Gl.h"
+
+namespace rl {
+namespace {
+std::unique_ptr<Renderer> current;
+
+bool Shows(const Component& c, const Camera& cam) {
+    return c.isActiveAndEnabled() && cam.Sees(c.gameObject().layer());
+}
+}  // namespace
+
+Renderer::Renderer(Engine& engine, Display& display) : engine_(&engine), display_(&display) {}
+
+Renderer::~Renderer() {
+    if (engine_ && Engine::CurrentOrNull() == engine_) {
+        if (renderHook_) engine_->RemoveStageHook(renderHook_);
+        if (overlayHook_) engine_->RemoveStageHook(overlayHook_);
+    }
+    // The draw list frees its GL objects next; a display closed first took
+    // them with its context.
+    if (gl::HasContext()) display_->MakeCurrent();
+}
+
+void Renderer::Install(Engine& engine, Display& display) {
+    Uninstall();
+    current.reset(new Renderer(engine, display));
+    Renderer* r = current.get();
+    r->renderHook_ = engine.AddStageHook(Stage::Render, [r] { r->RenderCameras(); });
+    r->overlayHook_ = engine.AddStageHook(Stage::Overlay, [r] { r->RenderOverlays(); });
+}
+
+void Renderer::Uninstall() { current.reset(); }
+
+Renderer* Renderer::Current() { return current.get(); }
+
+Vec2 Renderer::ViewSize() {
+    if (current) return {static_cast<float>(current->display_->width()), static_cast<float>(current->display_->height())};
+    return {1280, 720};
+}
+
+int Renderer::AddScreenPass(Pass list, int order, ScreenPassFn fn) {
+    int id = nextPassId_++;
+    passes_.push_back({id, order, list == Pass::ScreenUi ? 0 : 1, std::move(fn), {}});
+    return id;
+}
+
+int Renderer::AddCameraPass(int order, CameraPassFn fn) {
+    int id = nextPassId_++;
+    passes_.push_back({id, order, 2, {}, std::move(fn)});
+    return id;
+}
+
+void Renderer::RemovePass(int id) {
+    passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [id](const PassEntry& p) { return p.id == id; }),
+                  passes_.end());
+}
+
+void Renderer::RenderCameras() {
+    display_->MakeCurrent();
+    list_.ResetStats();
+    std::vector<Camera*> targets, screens;
+    for (Camera* c : Camera::all()) {
+        if (!c->isActiveAndEnabled()) continue;
+        (c->targetTexture ? targets : screens).push_back(c);
+    }
+    auto byDepth = [](Camera* a, Camera* b) { return a->depth < b->depth; };
+    std::stable_sort(targets.begin(), targets.end(), byDepth);
+    std::stable_sort(screens.begin(), screens.end(), byDepth);
+    for (Camera* c : targets) RenderCamera(*c);
+    if (screens.empty()) display_->view().Clear(Color::Black());
+    for (Camera* c : screens) RenderCamera(*c);
+    RunScreenPasses(0);
+    lastStats_ = list_.stats();
+}
+
+void Renderer::RenderOverlays() {
+    display_->MakeCurrent();
+    list_.ResetStats();
+    RunScreenPasses(1);
+    lastStats_.drawCalls += list_.stats().drawCalls;
+    lastStats_.quads += list_.stats().quads;
+    lastStats_.pixels += list_.stats().pixels;
+    glFlush();
+}
+
+void Renderer::RunScreenPasses(int kind) {
+    std::vector<const PassEntry*> run;
+    for (auto& p : passes_)
+        if (p.kind == kind) run.push_back(&p);
+    if (run.empty()) return;
+    std::stable_sort(run.begin(), run.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    RenderTexture& view = display_->view();
+    uint32_t fbo = view.GlFramebuffer();
+    if (!fbo) return;
+    list_.Begin(fbo, view.width(), view.height(),
+                {0, 0, static_cast<float>(view.width()), static_cast<float>(view.height())});
+    // A pass may add or remove passes; run over copies of the callbacks.
+    std::vector<ScreenPassFn> fns;
+    for (auto* p : run) fns.push_back(p->screen);
+    for (auto& fn : fns) {
+        fn(list_);
+        list_.SetMaskInteraction(MaskInteraction::None, 0);
+        list_.SetClip(std::nullopt);
+    }
+    list_.End();
+}
+
+void Renderer::RenderCamera(Camera& cam) {
+    RenderTexture* target = cam.targetTexture ? cam.targetTexture.get() : &display_->view();
+    uint32_t fbo = target->GlFramebuffer();
+    if (!fbo) return;
+    list_.Begin(fbo, target->width(), target->height(), cam.WorldRect());
+    // The stencil holds this camera's masks only.
+    glStencilMask(0xff);
+    if (cam.clearFlags == CameraClear::SolidColor) {
+        Color c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+
+    std::vector<SpriteMask*> masks;
+    for (SpriteMask* m : SpriteMask::all())
+        if (m->sprite && Shows(*m, cam)) masks.push_back(m);
+    std::sort(masks.begin(), masks.end(), [](SpriteMask* a, SpriteMask* b) {
+        if (a->maskGroup != b->maskGroup) return a->maskGroup < b->maskGroup;
+        if (a->alphaCutoff != b->alphaCutoff) return a->alphaCutoff < b->alphaCutoff;
+        return a->sprite->texture().get() < b->sprite->texture().get();
+    });
+    for (SpriteMask* m : masks) {
+        if (m->maskGroup < 0 || m->maskGroup >= DrawList::kMaxMaskGroups) {
+            Log::Warning("SpriteMask on '{}': mask group {} outside 0..7", m->gameObject().name(), m->maskGroup);
+            m->maskGroup = std::clamp(m->maskGroup, 0, DrawList::kMaxMaskGroups - 1);
+        }
+        list_.BeginMaskWrite(m->maskGroup, m->alphaCutoff);
+        list_.DrawSprite(*m->sprite, m->transform().LocalToWorld(), Color::White());
+    }
+    list_.EndMaskWrite();
+
+    std::vector<Renderable*> drawn;
+    for (Renderable* r : Renderable::all())
+        if (Shows(*r, cam)) drawn.push_back(r);
+    std::sort(drawn.begin(), drawn.end(), [](Renderable* a, Renderable* b) {
+        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creationIndex() < b->creationIndex();
+    });
+    for (Renderable* r : drawn) {
+        list_.SetMaskInteraction(r->maskInteraction, r->maskGroup);
+        r->Draw(list_, cam);
+    }
+    list_.SetMaskInteraction(MaskInteraction::None, 0);
+
+    std::vector<const PassEntry*> run;
+    for (auto& p : passes_)
+        if (p.kind == 2) run.push_back(&p);
+    std::stable_sort(run.begin(), run.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    std::vector<CameraPassFn> fns;
+    for (auto* p : run) fns.push_back(p->camera);
+    for (auto& fn : fns) {
+        fn(cam, list_);
+        list_.SetMaskInteraction(MaskInteraction::None, 0);
+        list_.SetClip(std::nullopt);
+    }
+    list_.End();
+    target->colorTexture()->MarkGpuWritten();
+}
+
+}  // namespace rl

@@ -1,0 +1,184 @@
+#include "platform/render/Texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/Log.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/detail/Gl.h"
+
+namespace rl {
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); }
+}  // namespace
+
+Texture::Texture(int width, int height, TextureFormat format)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
+    if (width < 1 || height < 1) Log::Warning("Texture: size {}x{} raised to at least 1x1", width, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
+}
+
+Texture::~Texture() {
+    if (gl_ && glGeneration_ == gl::Generation() && gl::HasContext()) glDeleteTextures(1, &gl_);
+}
+
+std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat format) {
+    return std::make_shared<Texture>(width, height, format);
+}
+
+std::shared_ptr<Texture> Texture::FromTopDownRgba(int width, int height, const uint8_t* rgba, size_t stride) {
+    auto t = Create(width, height, TextureFormat::RGBA32);
+    uint8_t* dst = t->mutableData();
+    for (int y = 0; y < t->height(); ++y)
+        std::memcpy(dst + static_cast<size_t>(y) * t->width() * 4, rgba + static_cast<size_t>(t->height() - 1 - y) * stride,
+                    static_cast<size_t>(t->width()) * 4);
+    return t;
+}
+
+const uint8_t* Texture::data() const {
+    EnsureCpu();
+    return pixels_.data();
+}
+
+uint8_t* Texture::mutableData() {
+    EnsureCpu();
+    cpuDirty_ = true;
+    return pixels_.data();
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    EnsureCpu();
+    const uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * bytesPerPixel();
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, hasAlpha() ? p[3] / 255.f : 1.f};
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = mutableData() + (static_cast<size_t>(y) * width_ + x) * bytesPerPixel();
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    if (hasAlpha()) p[3] = ToByte(c.a);
+}
+
+void Texture::Fill(Color c) {
+    uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    int bpp = bytesPerPixel();
+    uint8_t* d = mutableData();
+    for (size_t i = 0; i < pixels_.size(); i += bpp) std::memcpy(d + i, px, bpp);
+    gpuNewer_ = false;
+}
+
+void Texture::SetFilterLinear(bool linear) {
+    if (linear_ != linear) filterDirty_ = true;
+    linear_ = linear;
+}
+
+void Texture::Apply() {
+    if (!gl::HasContext()) return;  // uploaded when first drawn
+    GlTexture();
+}
+
+uint32_t Texture::GlTexture() {
+    if (!gl::HasContext()) return 0;
+    if (gl_ && glGeneration_ != gl::Generation()) {
+        // The context that owned the name is gone; the CPU copy is the truth.
+        gl_ = 0;
+        cpuDirty_ = true;
+        filterDirty_ = true;
+    }
+    if (!gl_) {
+        EnsureCpu();
+        glGenTextures(1, &gl_);
+        glGeneration_ = gl::Generation();
+        glBindTexture(GL_TEXTURE_2D, gl_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLenum internal = hasAlpha() ? GL_RGBA8 : GL_RGB8;
+        glTexStorage2D(GL_TEXTURE_2D, 1, internal, width_, height_);
+        cpuDirty_ = true;
+    }
+    if (filterDirty_) {
+        glBindTexture(GL_TEXTURE_2D, gl_);
+        GLint f = linear_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        filterDirty_ = false;
+    }
+    if (cpuDirty_) Upload();
+    return gl_;
+}
+
+void Texture::Upload() {
+    glBindTexture(GL_TEXTURE_2D, gl_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, hasAlpha() ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                    pixels_.data());
+    cpuDirty_ = false;
+    gpuNewer_ = false;
+}
+
+void Texture::EnsureCpu() const {
+    if (!gpuNewer_) return;
+    gpuNewer_ = false;
+    if (!gl::HasContext() || !gl_) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl_, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (hasAlpha()) {
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    } else {
+        std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i)
+            std::memcpy(&pixels_[i * 3], &rgba[i * 4], 3);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    glDeleteFramebuffers(1, &fbo);
+    gl::CheckErrors("Texture read from GL");
+}
+
+void Texture::ReadPixels(Rect source, int destX, int destY) {
+    if (!gl::HasContext()) {
+        Log::Error("Texture::ReadPixels: no GL context");
+        return;
+    }
+    RenderTexture* from = RenderTexture::active();
+    if (!from) from = RenderTexture::gameView();
+    if (!from) {
+        Log::Error("Texture::ReadPixels: nothing to read (no active render texture and no game view)");
+        return;
+    }
+    int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+    int w = static_cast<int>(source.w), h = static_cast<int>(source.h);
+    // Clip against the source and the destination, shifting both together.
+    if (sx < 0) { w += sx; destX -= sx; sx = 0; }
+    if (sy < 0) { h += sy; destY -= sy; sy = 0; }
+    if (destX < 0) { w += destX; sx -= destX; destX = 0; }
+    if (destY < 0) { h += destY; sy -= destY; destY = 0; }
+    w = std::min({w, from->width() - sx, width_ - destX});
+    h = std::min({h, from->height() - sy, height_ - destY});
+    if (w != static_cast<int>(source.w) || h != static_cast<int>(source.h))
+        Log::Warning("Texture::ReadPixels: {}x{} at ({}, {}) clipped to {}x{}", source.w, source.h, source.x, source.y,
+                     std::max(w, 0), std::max(h, 0));
+    if (w <= 0 || h <= 0) return;
+
+    // Unapplied CPU edits must not be overwritten by a later upload, nor lost.
+    uint32_t name = GlTexture();
+    if (!name) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, from->GlFramebuffer());
+    glBindTexture(GL_TEXTURE_2D, name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, destX, destY, sx, sy, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    gpuNewer_ = true;
+    gl::CheckErrors("Texture::ReadPixels");
+}
+
+}  // namespace rl

@@ -1,0 +1,84 @@
+#pragma once
+// Textures: pixels kept on the CPU and in GL.
+//
+// Rows run bottom to top (row 0 is the bottom of the picture, as GL and
+// texture coordinates see it). A texture can be made on any thread; its GL
+// side is created on the main thread when it is first drawn or applied.
+//
+// CPU writes (SetPixel, mutableData) reach GL at Apply(). ReadPixels copies
+// from the active render texture on the GPU and refreshes the CPU copy only
+// when somebody reads it, so a bake that only draws the result pays one copy.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace rl {
+
+enum class TextureFormat { RGBA32, RGB24 };
+
+class Texture {
+public:
+    // Pixels start as transparent black (black for RGB24).
+    Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    static std::shared_ptr<Texture> Create(int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    // From straight-alpha RGBA rows ordered top to bottom (images, cairo).
+    static std::shared_ptr<Texture> FromTopDownRgba(int width, int height, const uint8_t* rgba, size_t stride);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    int bytesPerPixel() const { return format_ == TextureFormat::RGBA32 ? 4 : 3; }
+    bool hasAlpha() const { return format_ == TextureFormat::RGBA32; }
+    std::string name;
+
+    // ---- CPU pixels ----
+    const uint8_t* data() const;
+    uint8_t* mutableData();  // marks the texture as needing Apply()
+    size_t byteSize() const { return pixels_.size(); }
+    Color GetPixel(int x, int y) const;  // outside the texture: clear
+    void SetPixel(int x, int y, Color c);
+    void Fill(Color c);
+
+    // Sends CPU changes to GL (main thread, with a context).
+    void Apply();
+
+    // Copies the rectangle `source` (pixels, origin bottom left) of the
+    // active render texture (RenderTexture::active(), or the game view when
+    // none is active) to (destX, destY) of this texture. The part that falls
+    // outside either one is dropped with a warning. Main thread.
+    void ReadPixels(Rect source, int destX, int destY);
+
+    // Linear (default) or nearest filtering.
+    void SetFilterLinear(bool linear);
+
+    // ---- GL side (renderer internals) ----
+    // The GL texture name, created or refreshed as needed; 0 without a context.
+    uint32_t GlTexture();
+    // Something drew into the GL texture: the CPU copy is refreshed when read.
+    void MarkGpuWritten() { gpuNewer_ = true; }
+
+private:
+    void EnsureCpu() const;
+    void Upload();
+
+    int width_, height_;
+    TextureFormat format_;
+    mutable std::vector<uint8_t> pixels_;
+    uint32_t gl_ = 0;
+    uint64_t glGeneration_ = 0;
+    bool linear_ = true;
+    bool filterDirty_ = true;
+    bool cpuDirty_ = true;           // CPU pixels newer than GL
+    mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace rl
