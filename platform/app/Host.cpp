@@ -11,6 +11,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
 
 namespace rl::app {
 
@@ -62,13 +64,34 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 2;
     }
 
+    // The screen: a window when asked and possible, otherwise offscreen.
+    std::string displayError;
+    std::unique_ptr<Display> display;
+    if (!opt.headless) {
+        display = CreateWindowDisplay(opt.width, opt.height, displayError);
+        if (!display) {
+            Log::Warning("No window ({}); running headless", displayError);
+            opt.headless = true;
+        }
+    }
+    if (!display) display = CreateHeadlessDisplay(opt.width, opt.height, displayError);
+    if (!display) {
+        std::fprintf(stderr, "rosalume: no screen to draw on: %s\n", displayError.c_str());
+        return 1;
+    }
+    Renderer::Install(engine, *display);
+
     bool quit = false;
     int failures = 0;
     std::vector<TimedTask> tasks;
     for (auto& s : opt.screenshotsAt)
-        tasks.push_back({s.seconds, [&failures, file = s.file] {
-            Log::Error("Screenshot {} not written: this build has no renderer", file);
-            ++failures;
+        tasks.push_back({s.seconds, [&failures, &display, file = s.file] {
+            std::string err;
+            if (display->Screenshot(file, err)) Log::Info("Screenshot written to {}", file);
+            else {
+                Log::Error("Screenshot {} not written: {}", file, err);
+                ++failures;
+            }
         }});
     for (auto& d : opt.dumpsAt)
         tasks.push_back({d.seconds, [&failures, file = d.file] {
@@ -85,6 +108,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
     long limitFrames = opt.frames ? *opt.frames : -1;
     auto last = std::chrono::steady_clock::now();
+    std::vector<DisplayEvent> events;
     while (!quit) {
         if (limitFrames >= 0 && static_cast<long>(engine.frameCount()) >= limitFrames) break;
         if (engine.time() + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
@@ -95,7 +119,12 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             last = now;
             if (dt <= 0) dt = 1e-4f;
         }
+        events.clear();
+        display->PollEvents(events);
+        for (auto& ev : events)
+            if (ev.kind == DisplayEvent::Kind::Quit) quit = true;
         engine.Step(dt);
+        display->Present();
         for (auto& t : tasks)
             if (!t.done && engine.time() + 1e-6 >= t.at) {
                 t.done = true;
@@ -109,6 +138,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             ++failures;
         }
     engine.settings().Save();
+    Renderer::Uninstall();
     Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());
     Log::Shutdown();
     return failures ? 1 : 0;
