@@ -138,7 +138,13 @@ void Texts::Build(std::string text, std::string_view file) {
     if (problems.Count() > 0) return problems.Summary();
 
     if (table.empty()) {
-        problems.At(table.LineCount(), 0, "", "no data row after the header");
+        if (table.LineCount() > 2)
+            problems.At(1, 0, "", "no data row after the header (lines 2 to {} are blank or begin with a comma)",
+                        table.LineCount());
+        else if (table.LineCount() == 2)
+            problems.At(1, 0, "", "no data row after the header (line 2 is blank or begins with a comma)");
+        else
+            problems.At(1, 0, "", "no data row after the header (the file has one line)");
         return problems.Summary();
     }
 

@@ -1,0 +1,214 @@
+// The text table: look-ups, content errors, and the start-up language.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "localization/Texts.h"
+#include "platform/engine/Log.h"
+
+namespace rl {
+namespace {
+
+// Languages in an order of their own: the table must follow the header.
+constexpr const char* kTable =
+    "Code,RU,EN,ES,FR,PT,IT,DE\n"
+    "PLAY,Играть,Play,Jugar,Jouer,Jogar,Gioca,Spielen\n"
+    "\n"
+    ",a stray line that begins with a comma\n"
+    "GREETING,\"Привет, друг\",\"Hello, friend\",\"Hola, amigo\",\"Salut, ami\",\"Olá, amigo\",\"Ciao, amico\",\"Hallo, Freund\"\n"
+    "EMPTY,,,,,,,\n"
+    "SPACED, Да , Yes , Sí , Oui , Sim , Sì , Ja \n"
+    "BREAK,a<br>b,a<br>b,a<br>b,a<br>b,a<br>b,a<br>b,a<br>b\r\n";
+
+TEST(Texts, LooksUpEveryLanguageByItsColumn) {
+    LogCapture log;
+    Texts texts(kTable);
+    ASSERT_TRUE(texts.IsBuilt());
+    EXPECT_EQ(texts.CodeCount(), 5u);
+    EXPECT_EQ(texts.GetText(LanguageCode::EN, "PLAY"), "Play");
+    EXPECT_EQ(texts.GetText(LanguageCode::RU, "PLAY"), "Играть");
+    EXPECT_EQ(texts.GetText(LanguageCode::DE, "PLAY"), "Spielen");
+    EXPECT_EQ(texts.GetText(LanguageCode::ES, "GREETING"), "Hola, amigo");
+    EXPECT_EQ(texts.GetText(LanguageCode::IT, "SPACED"), " Sì ");
+    EXPECT_EQ(texts.GetText(LanguageCode::FR, "BREAK"), "a<br>b");
+    EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Texts: first row: Code=PLAY RU=Играть EN=Play"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Texts: column DE"));
+}
+
+TEST(Texts, MissesAndEmptyTextsAreNeverEmpty) {
+    Texts texts(kTable);
+    struct Case {
+        const char* code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"NOPE", "NOPE Key Not Found"},
+        {"", " Key Not Found"},
+        {"play", "play Key Not Found"},  // codes are exact
+        {"EMPTY", "NoTextFound"},
+    };
+    for (const Case& c : cases)
+        for (int l = 0; l < kLanguageCount; ++l) EXPECT_EQ(texts.GetText(LanguageCode(l), c.code), c.shown) << c.code;
+    EXPECT_EQ(texts.Find(LanguageCode::EN, "NOPE"), nullptr);
+    ASSERT_NE(texts.Find(LanguageCode::EN, "EMPTY"), nullptr);
+    EXPECT_EQ(*texts.Find(LanguageCode::EN, "EMPTY"), "");
+}
+
+TEST(Texts, ALanguageOutsideTheSevenMissesAndWarnsOnce) {
+    Texts texts(kTable);
+    LogCapture log;
+    EXPECT_EQ(texts.GetText(LanguageCode(9), "PLAY"), "PLAY Key Not Found");
+    EXPECT_EQ(texts.GetText(LanguageCode(-1), "PLAY"), "PLAY Key Not Found");
+    EXPECT_EQ(log.Count("there is no language"), 1);
+}
+
+struct BrokenTable {
+    const char* name;
+    const char* text;
+    const char* error;  // a line the log must hold
+};
+
+constexpr const char* kHeader = "Code,EN,ES,FR,PT,IT,DE,RU\n";
+
+std::string WithHeader(const char* rows) { return std::string(kHeader) + rows; }
+
+class TextsContentErrors : public testing::TestWithParam<BrokenTable> {};
+
+TEST_P(TextsContentErrors, AreLoggedWithFileLineAndColumnAndLeaveTheCodes) {
+    const BrokenTable& c = GetParam();
+    LogCapture log;
+    Texts texts(c.text, "Texts.csv");
+    EXPECT_FALSE(texts.IsBuilt());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << testing::PrintToString(log.Lines().size());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the table of Texts.csv was not built"));
+    // Labels show their codes; nothing is half-built.
+    EXPECT_EQ(texts.GetText(LanguageCode::EN, "PLAY"), "PLAY");
+    EXPECT_EQ(texts.GetText(LanguageCode::EN, ""), "NoTextFound");
+    EXPECT_EQ(texts.Find(LanguageCode::EN, "PLAY"), nullptr);
+}
+
+const std::string kShortRow = WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,Spielen,Играть\nSTOP,Stop,Parar\n");
+const std::string kNumericText = WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,Spielen,Играть\nYEAR,2025,x,x,x,x,x,x\n");
+const std::string kNumericCode = WithHeader("12,a,b,c,d,e,f,g\n");
+const std::string kFloatText = WithHeader("PI,x,3.14,x,x,x,x,x\n");
+const std::string kDuplicate = WithHeader("PLAY,a,b,c,d,e,f,g\nSTOP,a,b,c,d,e,f,g\nPLAY,a,b,c,d,e,f,g\n");
+const std::string kUnquotedComma = WithHeader("HI,Hello, friend,Hola,Salut,Olá,Ciao,Hallo,Привет\n");
+const std::string kBadUtf8 = WithHeader("HI,a,b,c,\xC3(,e,f,g\n");
+const std::string kNoRow = WithHeader("\n,\n\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextsContentErrors,
+    testing::Values(
+        BrokenTable{"Empty", "", "Texts.csv:1:1 (): the header must start with the column \"Code\", not \"\""},
+        BrokenTable{"HeaderWithoutCode", "Key,EN,ES,FR,PT,IT,DE,RU\nPLAY,a,b,c,d,e,f,g\n",
+                    "Texts.csv:1:1 (Key): the header must start with the column \"Code\""},
+        BrokenTable{"QuotedCodeHeader", "\"Code\",EN,ES,FR,PT,IT,DE,RU\nPLAY,a,b,c,d,e,f,g\n",
+                    "Texts.csv:1:1 (\"Code\"): the header must start"},
+        BrokenTable{"UnknownLanguage", "Code,EN,ES,FR,PT,IT,DE,RU,JA\nPLAY,a,b,c,d,e,f,g,h\n",
+                    "Texts.csv:1:9 (JA): unknown language column \"JA\""},
+        BrokenTable{"LowerCaseLanguage", "Code,EN,es,FR,PT,IT,DE,RU\nPLAY,a,b,c,d,e,f,g\n",
+                    "Texts.csv:1:3 (es): unknown language column"},
+        BrokenTable{"BlankInLanguageName", "Code,EN ,ES,FR,PT,IT,DE,RU\nPLAY,a,b,c,d,e,f,g\n",
+                    "Texts.csv:1:2 (EN ): unknown language column"},
+        BrokenTable{"LanguageTwice", "Code,EN,ES,FR,PT,IT,DE,RU,ES\nPLAY,a,b,c,d,e,f,g,h\n",
+                    "Texts.csv:1:9 (ES): the language column ES appears twice (first as column 3)"},
+        BrokenTable{"LanguageMissing", "Code,EN,ES,FR,PT,IT\nPLAY,a,b,c,d,e\n",
+                    "Texts.csv:1: the header has no column for DE RU"},
+        BrokenTable{"NoDataRow", kNoRow.c_str(), "Texts.csv:1: no data row after the header (lines 2 to 5 are blank"},
+        BrokenTable{"OnlyTheHeader", "Code,EN,ES,FR,PT,IT,DE,RU", "Texts.csv:1: no data row after the header (the file has one line)"},
+        BrokenTable{"ShortRow", kShortRow.c_str(),
+                    "Texts.csv:3:4 (FR): the row has 3 fields and the header 8"},
+        BrokenTable{"NumericText", kNumericText.c_str(), "Texts.csv:3:2 (EN): the text \"2025\" reads as a number"},
+        BrokenTable{"NumericCode", kNumericCode.c_str(), "Texts.csv:2:1 (Code): the code \"12\" reads as a number"},
+        BrokenTable{"FloatText", kFloatText.c_str(), "Texts.csv:2:3 (ES): the text \"3.14\" reads as a number"},
+        BrokenTable{"DuplicateCode", kDuplicate.c_str(), "Texts.csv:4:1 (Code): duplicate code \"PLAY\" (first on line 2)"},
+        BrokenTable{"UnquotedComma", kUnquotedComma.c_str(),
+                    "Texts.csv:2:9 (past the header): the row has 9 fields and the header 8; a text with a comma must "
+                    "be in double quotes"},
+        BrokenTable{"InvalidUtf8", kBadUtf8.c_str(), "Texts.csv:2:5 (PT): the text is not valid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Texts, EmptyFieldsPastTheHeaderAreHarmless) {
+    LogCapture log;
+    Texts texts(WithHeader("PLAY,a,b,c,d,e,f,g,,,\n"));
+    EXPECT_TRUE(texts.IsBuilt());
+    EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+}
+
+TEST(Texts, EveryProblemIsListedUpToALimit) {
+    std::string text = kHeader;
+    for (int i = 0; i < 100; ++i) text.append("R").append(std::to_string(i)).append(",only\n");
+    LogCapture log;
+    Texts texts(text, "Texts.csv");
+    EXPECT_EQ(log.Count("fields and the header 8"), 40);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Texts.csv: 60 more problems not listed"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(100 problems)"));
+}
+
+TEST(Texts, AMissingResourceIsAnError) {
+    LogCapture log;
+    Texts texts = Texts::Load("NoSuchTable");
+    EXPECT_FALSE(texts.IsBuilt());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the text resource \"NoSuchTable\" is missing (no NoSuchTable.csv under"));
+    EXPECT_EQ(texts.GetText(LanguageCode::ES, "PLAY"), "PLAY");
+}
+
+TEST(Texts, FormatTextTurnsBreakTagsIntoLineBreaks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"no tags", "no tags"},
+        {"<br>", "\r\n"},
+        {"one<br>two<br><br>three", "one\r\ntwo\r\n\r\nthree"},
+        {"<br<br>>", "<br\r\n>"},
+        {"<BR> <br/>", "<BR> <br/>"},  // only the exact tag
+    };
+    for (const Case& c : cases) EXPECT_EQ(Texts::FormatText(c.in), c.out) << c.in;
+}
+
+TEST(Texts, TheDeviceLanguageNameChoosesTheStartLanguage) {
+    struct Case {
+        const char* device;
+        LanguageCode language;
+    };
+    const Case cases[] = {
+        {"Spanish", LanguageCode::ES},
+        {"French", LanguageCode::FR},
+        {"Portuguese", LanguageCode::PT},
+        {"Italian", LanguageCode::IT},
+        {"Russian", LanguageCode::RU},
+        {"English", LanguageCode::EN},
+        {"German", LanguageCode::EN},  // the game has German texts but never starts in them
+        {"Japanese", LanguageCode::EN},
+        {"Unknown", LanguageCode::EN},
+        {"", LanguageCode::EN},
+        {"spanish", LanguageCode::EN},  // the platform's names are capitalised; the test is exact
+        {"Spanish (Mexico)", LanguageCode::ES},
+        {"Brazilian Portuguese", LanguageCode::PT},
+        {"Russian Spanish French", LanguageCode::ES},  // the first in the order wins, not the first in the name
+        {"ItalianPortuguese", LanguageCode::PT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Texts::LanguageFromDeviceName(c.device), c.language) << c.device;
+}
+
+TEST(LanguageCodes, NamesAndStoredValues) {
+    for (int v = 0; v < kLanguageCount; ++v) {
+        auto l = LanguageCode(v);
+        EXPECT_EQ(ParseLanguageCode(ToString(l)), l);
+        EXPECT_EQ(LanguageCodeFromValue(v), l);
+    }
+    EXPECT_EQ(static_cast<int>(LanguageCode::DE), 5);
+    EXPECT_EQ(ToString(LanguageCode::RU), "RU");
+    EXPECT_EQ(ToString(LanguageCode(7)), "?");
+    EXPECT_FALSE(LanguageCodeFromValue(-1));
+    EXPECT_FALSE(LanguageCodeFromValue(7));
+    EXPECT_FALSE(ParseLanguageCode("en"));
+    EXPECT_FALSE(ParseLanguageCode(""));
+}
+
+}  // namespace
+}  // namespace rl
