@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "localization/CSVReader.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
@@ -78,13 +79,6 @@ void CheckCell(Problems& problems, const CSVRow& row, std::size_t j) {
                     row.Text(j));
     else if (!IsValidUtf8(row.Text(j)))
         problems.At(row.Line(), j + 1, row.Name(j), "the {} is not valid UTF-8", what);
-}
-
-// The device's language as its English name ("Spanish").
-std::string DeviceLanguageName() {
-    // DEVICE CALL SITE: rl::Device (platform/device) is not in the tree yet;
-    // until it is, the device counts as English. Replace with its language query.
-    return "English";
 }
 
 }  // namespace
@@ -218,7 +212,7 @@ std::string Texts::FormatText(std::string_view text) {
     return out;
 }
 
-LanguageCode Texts::GetSystemLanguage() { return LanguageFromDeviceName(DeviceLanguageName()); }
+LanguageCode Texts::GetSystemLanguage() { return LanguageFromDeviceName(Device::Language()); }
 
 LanguageCode Texts::LanguageFromDeviceName(std::string_view englishName) {
     static constexpr std::pair<std::string_view, LanguageCode> kOrder[] = {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "localization/Texts.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace rl {
@@ -193,6 +195,19 @@ TEST(Texts, TheDeviceLanguageNameChoosesTheStartLanguage) {
         {"ItalianPortuguese", LanguageCode::PT},
     };
     for (const Case& c : cases) EXPECT_EQ(Texts::LanguageFromDeviceName(c.device), c.language) << c.device;
+}
+
+TEST(Texts, TheSystemLanguageFollowsTheDevice) {
+    Engine engine;
+    const std::pair<const char*, LanguageCode> cases[] = {
+        {"Spanish", LanguageCode::ES}, {"pt", LanguageCode::PT}, {"German", LanguageCode::EN}, {"Russian", LanguageCode::RU}};
+    for (auto [language, expected] : cases) {
+        DeviceConfig config;
+        config.language = language;
+        std::string error;
+        ASSERT_TRUE(Device::Configure(config, error)) << error;
+        EXPECT_EQ(Texts::GetSystemLanguage(), expected) << language;
+    }
 }
 
 TEST(LanguageCodes, NamesAndStoredValues) {
