@@ -116,7 +116,8 @@ void PollPressure() {
     if (s.pressureFile.empty()) return;
     auto* engine = Engine::CurrentOrNull();
     if (!engine) return;
-    double now = engine->realtime();
+    // Unscaled game time: the clock when windowed, the fixed step headless.
+    double now = engine->unscaledTime();
     if (now < s.nextPoll) return;
     s.nextPoll = now + kPressurePollSeconds;
     std::string text = ReadSmallFile(s.pressureFile);
