@@ -15,6 +15,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/detail/RasterLock.h"
 
 namespace rl {
 namespace {
@@ -71,6 +72,7 @@ std::shared_ptr<const Source> LoadSource(const std::string& path) {
         src->problem = "not a path inside the assets folder";
     } else if (auto bytes = Resources::ReadFile(path)) {
         src->bytes = std::move(*bytes);
+        std::lock_guard lock(detail::RasterLock());
         GError* err = nullptr;
         RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(src->bytes.data()), src->bytes.size(), &err);
         if (h) {
@@ -108,7 +110,8 @@ TexturePtr Placeholder(int w, int h) {
     return t;
 }
 
-TexturePtr Render(const Source& src, int w, int h, const ColorSlots& slots, std::string& problem) {
+TexturePtr Render(const Source& src, int w, int h, const std::string& css, std::string& problem) {
+    std::lock_guard lock(detail::RasterLock());
     GError* err = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(src.bytes.data()), src.bytes.size(), &err);
     if (!handle) {
@@ -116,7 +119,6 @@ TexturePtr Render(const Source& src, int w, int h, const ColorSlots& slots, std:
         if (err) g_error_free(err);
         return nullptr;
     }
-    std::string css = SvgArt::SlotStylesheet(slots);
     if (!css.empty() &&
         !rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(css.data()), css.size(), &err)) {
         Log::Warning("SvgArt: colour slots not applied: {}", err ? err->message : "?");
@@ -182,8 +184,8 @@ std::string SvgArt::SlotStylesheet(const ColorSlots& slots) {
 TexturePtr SvgArt::Rasterize(std::string_view path, int width, int height, const ColorSlots& slots) {
     width = std::clamp(width, 1, 8192);
     height = std::clamp(height, 1, 8192);
-    std::string key = std::string(path) + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      SlotStylesheet(slots);
+    std::string css = SlotStylesheet(slots);
+    std::string key = std::string(path) + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" + css;
     {
         std::lock_guard lock(cacheMutex);
         if (auto it = rasters.find(key); it != rasters.end()) return it->second;
@@ -192,7 +194,7 @@ TexturePtr SvgArt::Rasterize(std::string_view path, int width, int height, const
     TexturePtr t;
     if (src->ok) {
         std::string problem;
-        t = Render(*src, width, height, slots, problem);
+        t = Render(*src, width, height, css, problem);
         ++rasterCount;
         if (!t) {
             std::lock_guard lock(cacheMutex);
@@ -220,6 +222,7 @@ SpritePtr SvgArt::MakeSprite(std::string_view path, float worldHeight, float pix
 std::optional<Vec2> SvgArt::IntrinsicSize(std::string_view path) {
     auto src = LoadSource(std::string(path));
     if (!src->ok) return std::nullopt;
+    std::lock_guard lock(detail::RasterLock());
     RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(src->bytes.data()), src->bytes.size(), nullptr);
     if (!h) return std::nullopt;
     double w = 0, hh = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/render/detail/RasterLock.h"
 
 namespace rl {
 namespace {
@@ -56,10 +57,17 @@ std::string HexOf(Color c) {
     return buf;
 }
 
-// Pango and fontconfig keep shared state; one label at a time is plenty.
-std::mutex& PangoMutex() {
-    static std::mutex m;
-    return m;
+// One font map and context for the process (under the raster lock): pango's
+// default map is per thread, so workers would each build and tear down their
+// own.
+PangoContext* SharedContext() {
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        g_object_unref(map);  // the context keeps it
+        return c;
+    }();
+    return context;
 }
 
 }  // namespace
@@ -120,13 +128,12 @@ std::string RichTextToMarkup(std::string_view text, bool richText) {
 }
 
 TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
-    std::lock_guard lock(PangoMutex());
+    std::lock_guard lock(detail::RasterLock());
     std::string markup = RichTextToMarkup(text, style.richText);
 
-    // Lay out on a scratch surface to learn the size, then draw for real.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    // Lay out first to learn the size, then draw.
+    PangoContext* context = SharedContext();
+    PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* font = pango_font_description_from_string(style.font.c_str());
     pango_font_description_set_absolute_size(font, std::max(1.0, static_cast<double>(style.size)) * PANGO_SCALE);
     if (style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
@@ -166,7 +173,8 @@ TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* draw = cairo_create(surface);
     cairo_set_source_rgba(draw, style.color.r, style.color.g, style.color.b, style.color.a);
-    pango_cairo_update_layout(draw, layout);
+    pango_cairo_update_context(draw, context);
+    pango_layout_context_changed(layout);
     cairo_move_to(draw, 0, 0);
     pango_cairo_show_layout(draw, layout);
     cairo_surface_flush(surface);
@@ -196,8 +204,6 @@ TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
     cairo_destroy(draw);
     cairo_surface_destroy(surface);
     g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
     auto texture = Texture::FromTopDownRgba(w, h, rgba.data(), static_cast<size_t>(w) * 4);
     texture->name = "label";
     return texture;
