@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the game in a real window on a private X server, clicks into it and
+# presses Escape, and checks that it keeps running and draws.
+#   window_smoke.sh ROSALUME_BINARY OUT_DIR [SCENE]
+set -u
+bin="$1"; out="$2"; scene="${3:-render-demo}"
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb missing: skipped"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: skipped"; exit 77; }
+mkdir -p "$out"
+# X and GL drivers are loaded and unloaded at run time; their leftovers show as
+# leaks of unknown modules. Leaks of our own code are watched by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+rm -f "$out/window.png"
+
+# A display number nobody uses.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
+done
+Xvfb "$disp" -screen 0 1600x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
+
+DISPLAY="$disp" "$bin" --scene "$scene" --seconds 4 --quiet --data-dir "$out/data" \
+  --screenshot-at "3:$out/window.png" >"$out/game.log" 2>&1 &
+game=$!
+
+# Wait for the window, then click in it and press the back key.
+win=""
+for _ in $(seq 100); do
+  win=$(DISPLAY="$disp" xdotool search --name '^Rosalume$' 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  sleep 0.05
+done
+if [ -z "$win" ]; then echo "no window titled Rosalume appeared"; cat "$out/game.log"; exit 1; fi
+DISPLAY="$disp" xdotool mousemove --window "$win" 640 360 click 1 mousemove --window "$win" 300 300 click 1 key Escape
+wait $game
+status=$?
+cat "$out/game.log"
+if [ $status -ne 0 ]; then echo "the game exited with status $status"; exit 1; fi
+if [ ! -s "$out/window.png" ]; then echo "no screenshot was written"; exit 1; fi
+echo "window smoke test passed"
