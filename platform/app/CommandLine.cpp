@@ -40,7 +40,7 @@ bool ParseSize(const std::string& text, int& w, int& h, std::string& error) {
     return true;
 }
 
-bool ParseSafeArea(const std::string& text, std::string& error) {
+bool ParseSafeArea(const std::string& text, Rect& out, std::string& error) {
     std::istringstream in(text);
     float v[4];
     char c;
@@ -50,6 +50,7 @@ bool ParseSafeArea(const std::string& text, std::string& error) {
     }
     if (in >> c) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
     if (v[2] <= 0 || v[3] <= 0) { error = "--safe-area needs a positive width and height, got '" + text + "'"; return false; }
+    out = Rect(v[0], v[1], v[2], v[3]);
     return true;
 }
 
@@ -135,8 +136,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
         o.dumpsAt.push_back(t);
     }
     if (!safeArea.empty()) {
-        if (!ParseSafeArea(safeArea, error)) return fail(error);
-        o.safeArea = safeArea;
+        Rect area;
+        if (!ParseSafeArea(safeArea, area, error)) return fail(error);
+        o.safeArea = area;
     }
     if (frames >= 0) o.frames = frames;
     if (seconds >= 0) o.seconds = seconds;

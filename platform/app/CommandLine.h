@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Math.h"
+
 namespace rl::app {
 
 // "SECONDS:FILE" as given to --screenshot-at and --dump-at.
@@ -33,7 +35,7 @@ struct Options {
     std::optional<int> memoryMb;
     std::optional<std::string> model;
     std::optional<int> dpi;
-    std::optional<std::string> safeArea;  // "X,Y,W,H"
+    std::optional<Rect> safeArea;  // screen pixels, origin bottom left
     bool quiet = false;
 };
 

@@ -11,7 +11,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/audio/Audio.h"
+#include "platform/device/Device.h"
+#include "platform/physics2d/Physics2D.h"
 #include "platform/render/Display.h"
+#include "platform/sdk/Services.h"
 #include "platform/render/Renderer.h"
 
 namespace rl::app {
@@ -52,6 +56,15 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 2;
     }
 
+    if (!opt.servicesFile.empty()) {
+        std::string error;
+        if (!Services::Load(opt.servicesFile, error)) {
+            std::fprintf(stderr, "rosalume: --services: %s\n", error.c_str());
+            return 2;
+        }
+        for (auto& w : Services::Warnings()) Log::Warning("{}", w);
+    }
+
     Engine engine;
     engine.settings().Open(opt.dataDir + "/settings.json");
 
@@ -80,6 +93,24 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 1;
     }
     Renderer::Install(engine, *display);
+
+    DeviceConfig device;
+    device.screenWidth = display->width();
+    device.screenHeight = display->height();
+    device.headless = opt.headless;
+    device.dataDir = opt.dataDir;
+    device.language = opt.language;
+    device.country = opt.country;
+    device.memoryMB = opt.memoryMb;
+    device.model = opt.model;
+    if (opt.dpi) device.dpi = static_cast<float>(*opt.dpi);
+    device.safeArea = opt.safeArea;
+    if (std::string error; !Device::Configure(device, error)) {
+        std::fprintf(stderr, "rosalume: %s\n", error.c_str());
+        return 2;
+    }
+    Audio::Install(engine, opt.headless);
+    Physics2D::Install(engine);
 
     bool quit = false;
     int failures = 0;
@@ -121,8 +152,10 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         }
         events.clear();
         display->PollEvents(events);
-        for (auto& ev : events)
+        for (auto& ev : events) {
             if (ev.kind == DisplayEvent::Kind::Quit) quit = true;
+            if (ev.kind == DisplayEvent::Kind::Resized) Device::SetScreen(static_cast<int>(ev.x), static_cast<int>(ev.y));
+        }
         engine.Step(dt);
         display->Present();
         for (auto& t : tasks)
@@ -138,6 +171,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             ++failures;
         }
     engine.settings().Save();
+    Audio::Shutdown();
     Renderer::Uninstall();
     Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());
     Log::Shutdown();

@@ -35,7 +35,8 @@ TEST(CommandLine, GoodOptionsFillTheOptions) {
     EXPECT_EQ(o.country, "") << "an empty country code is a value, not an absence";
     EXPECT_EQ(o.memoryMb, 1536);
     EXPECT_EQ(o.dpi, 320);
-    EXPECT_EQ(o.safeArea, "10,0,1260,720");
+    ASSERT_TRUE(o.safeArea);
+    EXPECT_EQ(*o.safeArea, rl::Rect(10, 0, 1260, 720));
     EXPECT_EQ(o.dataDir, "/tmp/rl-data");
     EXPECT_FALSE(o.galleryDir.empty()) << "a default gallery folder is chosen";
 }
