@@ -131,11 +131,11 @@ void BuildRenderDemoScene(rl::Scene&) {
     barTexture->Fill(Color::White());
     auto bar = Sprite::Create(barTexture, {0.5f, 0.5f}, 4);  // 2 x 1 units: joins caps of radius 1
     auto* blush = GameObject::Create("Blush strokes");
-    Stroke(blush, dot, bar, {{-6.4f, -1.0f}, {-6.0f, -1.3f}, {-5.6f, -1.1f}}, 0.55f, 1);
-    Stroke(blush, dot, bar, {{-3.6f, -1.1f}, {-3.2f, -1.3f}, {-2.8f, -1.0f}}, 0.55f, 1);
+    Stroke(blush, dot, bar, {{-6.3f, -1.35f}, {-5.95f, -1.6f}, {-5.6f, -1.45f}}, 0.45f, 1);
+    Stroke(blush, dot, bar, {{-3.6f, -1.45f}, {-3.25f, -1.6f}, {-2.9f, -1.35f}}, 0.45f, 1);
     auto* shadow = GameObject::Create("Eye shadow strokes");
-    Stroke(shadow, dot, bar, {{-5.75f, 0.55f}, {-5.35f, 0.75f}, {-4.95f, 0.6f}}, 0.3f, 2);
-    Stroke(shadow, dot, bar, {{-4.25f, 0.6f}, {-3.85f, 0.75f}, {-3.45f, 0.55f}}, 0.3f, 2);
+    Stroke(shadow, dot, bar, {{-5.75f, 0.05f}, {-5.35f, 0.22f}, {-4.95f, 0.08f}}, 0.22f, 2);
+    Stroke(shadow, dot, bar, {{-4.25f, 0.08f}, {-3.85f, 0.22f}, {-3.45f, 0.05f}}, 0.22f, 2);
     ColourLayer("Blush colour", {-4.6f, -0.5f}, {6, 6}, Color(0.95f, 0.35f, 0.5f, 0.55f), 1, 1);
     ColourLayer("Eye shadow colour", {-4.6f, -0.5f}, {6, 6}, Color(0.55f, 0.3f, 0.85f, 0.7f), 2, 2);
 

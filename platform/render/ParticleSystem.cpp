@@ -37,6 +37,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 float ParticleSystem::Random(float lo, float hi) {
+    if (hi < lo) std::swap(lo, hi);  // a negative spread means the same as a positive one
     if (!seeded_) {
         rng_.seed(seed ? seed : std::random_device{}());
         seeded_ = true;

@@ -118,6 +118,12 @@ void Renderer::RunScreenPasses(int kind) {
 }
 
 void Renderer::RenderCamera(Camera& cam) {
+    if (!(cam.orthographicSize > 0)) {
+        if (!cam.IsDestroying() && warnedCameras_.insert(cam.Id()).second)
+            Log::Warning("Camera on '{}': orthographic size {} shows nothing; not drawn", cam.gameObject().name(),
+                         cam.orthographicSize);
+        return;
+    }
     RenderTexture* target = cam.targetTexture ? cam.targetTexture.get() : &display_->view();
     uint32_t fbo = target->GlFramebuffer();
     if (!fbo) return;

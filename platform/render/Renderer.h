@@ -19,8 +19,17 @@
 //
 // Labels and art become textures through LabelTexture / RasterizeText
 // (TextRaster.h) and SvgArt (SvgArt.h); draw them with DrawRect.
+//
+// Lifetime: install once the display exists, uninstall before closing it
+// (the display owns the GL context).
+//
+// Blending is straight alpha for colour and "over" for coverage, so a render
+// texture cleared to transparent and painted with opaque colour reads back
+// exactly; a half-transparent sprite painted there reads back with its colour
+// scaled by its alpha.
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -83,6 +92,7 @@ private:
     std::vector<PassEntry> passes_;
     int nextPassId_ = 1;
     int renderHook_ = 0, overlayHook_ = 0;
+    std::set<uint64_t> warnedCameras_;
 };
 
 }  // namespace rl

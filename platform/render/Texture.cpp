@@ -168,12 +168,17 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
                      std::max(w, 0), std::max(h, 0));
     if (w <= 0 || h <= 0) return;
 
+    uint32_t source = from->GlFramebuffer();
+    if (!source) {
+        Log::Error("Texture::ReadPixels: the render texture has no framebuffer");
+        return;
+    }
     // Unapplied CPU edits must not be overwritten by a later upload, nor lost.
     uint32_t name = GlTexture();
     if (!name) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, from->GlFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, source);
     glBindTexture(GL_TEXTURE_2D, name);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, destX, destY, sx, sy, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, previous);

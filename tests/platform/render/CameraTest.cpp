@@ -1,5 +1,6 @@
 // Cameras: conversions between screen pixels and world units, and which
 // camera is the main one.
+#include "platform/engine/Log.h"
 #include "tests/platform/render/RenderFixture.h"
 
 namespace rl::test {
@@ -65,6 +66,18 @@ TEST_F(Cameras, MainIsTheFirstTaggedEnabledCameraElseTheFirstScreenCamera) {
     tagged->SetEnabled(true);
     DestroyImmediate(&tagged->gameObject());
     EXPECT_EQ(Camera::main(), untagged);
+}
+
+TEST_F(Cameras, ACameraOfNoSizeDrawsNothingAndSaysSoOnce) {
+    MakeCamera("Good", Color(0, 0, 1));
+    auto* bad = MakeCamera("Flat", Color(1, 0, 0));
+    bad->orthographicSize = 0;
+    bad->depth = 5;
+    LogCapture log;
+    Frame();
+    Frame();
+    EXPECT_COLOR_NEAR(Pixel(10, 10), Color(0, 0, 1));
+    EXPECT_EQ(log.Count("orthographic size 0"), 1);
 }
 
 }  // namespace
