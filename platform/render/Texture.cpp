@@ -168,8 +168,8 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
                      std::max(w, 0), std::max(h, 0));
     if (w <= 0 || h <= 0) return;
 
-    uint32_t source = from->GlFramebuffer();
-    if (!source) {
+    uint32_t fromFbo = from->GlFramebuffer();
+    if (!fromFbo) {
         Log::Error("Texture::ReadPixels: the render texture has no framebuffer");
         return;
     }
@@ -178,7 +178,7 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
     if (!name) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_FRAMEBUFFER, fromFbo);
     glBindTexture(GL_TEXTURE_2D, name);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, destX, destY, sx, sy, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
