@@ -35,6 +35,7 @@ public:
 
 private:
     std::size_t Find(char c) const {
+        if (pos_ >= text_.size()) return text_.size();
         const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
         return hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
     }
@@ -51,32 +52,35 @@ private:
 
 void CSVReader::SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
-    const char* p = line.data();
-    const char* end = p + line.size();
-    if (std::memchr(p, '"', line.size()) == nullptr) {
-        // No quotes: every comma is followed by zero quotes, an even number.
-        for (;;) {
-            auto* comma = static_cast<const char*>(std::memchr(p, ',', end - p));
-            if (!comma) break;
-            fields.emplace_back(p, comma - p);
-            p = comma + 1;
-        }
-        fields.emplace_back(p, end - p);
+    if (line.empty()) {  // memchr may not be handed the null data of an empty view
+        fields.push_back(line);
         return;
     }
+    const char* p = line.data();
+    const char* end = p + line.size();
+    // The first c in [from, to), or to.
+    auto find = [](const char* from, const char* to, char c) {
+        auto* hit = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+        return hit ? hit : to;
+    };
     // A comma splits when the quotes after it, to the end of the line, are
-    // even in number: count them all, then count down while walking.
-    std::size_t quotesAfter = std::count(p, end, '"');
-    const char* start = p;
-    for (const char* c = p; c != end; ++c) {
-        if (*c == '"') {
-            --quotesAfter;
-        } else if (*c == ',' && quotesAfter % 2 == 0) {
-            fields.emplace_back(start, c - start);
-            start = c + 1;
+    // even in number. That count only changes at a quote, so the line is taken
+    // as stretches between quotes: all commas of a stretch split, or none.
+    std::size_t quotesAfter = static_cast<std::size_t>(std::count(p, end, '"'));
+    const char* start = p;  // of the current field
+    for (const char* stretch = p;;) {
+        const char* quote = quotesAfter ? find(stretch, end, '"') : end;
+        if (quotesAfter % 2 == 0) {
+            for (const char* comma = find(stretch, quote, ','); comma != quote; comma = find(comma + 1, quote, ',')) {
+                fields.emplace_back(start, static_cast<std::size_t>(comma - start));
+                start = comma + 1;
+            }
         }
+        if (quote == end) break;
+        --quotesAfter;
+        stretch = quote + 1;
     }
-    fields.emplace_back(start, end - start);
+    fields.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 std::vector<std::string_view> CSVReader::SplitLines(std::string_view text) {
@@ -92,9 +96,16 @@ CSVTable CSVReader::Read(std::string text) {
     LineWalker walker(builder.Text());
     std::vector<std::string_view> fields;
     std::string_view line;
+    std::size_t lineNumber = 0;
     while (walker.Next(line)) {
         SplitFields(line, fields);
         builder.AddLine(fields);
+        // Judged by the first data line: one allocation instead of a run of
+        // doublings, which on a big table is most of the time spent.
+        if (++lineNumber == 2 && !line.empty()) {
+            std::size_t rest = builder.Text().size() - static_cast<std::size_t>(line.data() - builder.Text().data());
+            builder.Reserve(rest / line.size() * 5 / 4 + 16);
+        }
     }
     return builder.Finish();
 }

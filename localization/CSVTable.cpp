@@ -1,5 +1,6 @@
 #include "localization/CSVTable.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -130,6 +131,13 @@ CSVTableBuilder::CSVTableBuilder(std::string text) {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
 }
 
+void CSVTableBuilder::Reserve(std::size_t rows) {
+    // A wild guess must not cost more than twice the text in cells.
+    rows = std::min(rows, text_.size() / (8 * std::max<std::size_t>(1, table_.header_.size())) + 16);
+    table_.rows_.reserve(rows);
+    table_.cells_.reserve(rows * table_.header_.size());
+}
+
 void CSVTableBuilder::AddLine(std::span<const std::string_view> fields) {
     int line = ++table_.lineCount_;
     if (line == 1) {
@@ -142,32 +150,30 @@ void CSVTableBuilder::AddLine(std::span<const std::string_view> fields) {
     const char* base = table_.text_.data();
     CSVTable::Row row{line, static_cast<std::uint32_t>(fields.size()), static_cast<std::uint32_t>(table_.cells_.size()),
                       static_cast<std::uint32_t>(kept), 0, 0};
+    const char* lineEnd = fields.back().data() + fields.back().size();
     if (kept < fields.size()) {
         // From the separator before the first dropped field to the line's end.
         const char* from = fields[kept].data() - 1;
-        const char* to = fields.back().data() + fields.back().size();
         row.droppedOffset = static_cast<std::uint32_t>(from - base);
-        row.droppedLength = static_cast<std::uint32_t>(to - from);
+        row.droppedLength = static_cast<std::uint32_t>(lineEnd - from);
     }
+    // One search per line: most lines hold no backslash at all.
+    bool backslashes = std::memchr(fields[0].data(), '\\', static_cast<std::size_t>(lineEnd - fields[0].data())) != nullptr;
     for (std::size_t j = 0; j < kept; ++j) {
-        std::string_view f = fields[j];
-        assert(f.data() >= base && f.data() + f.size() <= base + table_.text_.size());
-        std::size_t start = f.find_first_not_of('"');
-        if (start == std::string_view::npos) {
-            f = f.substr(f.size());
-        } else {
-            f.remove_prefix(start);
-            f.remove_suffix(f.size() - 1 - f.find_last_not_of('"'));
-        }
+        const char* b = fields[j].data();
+        const char* e = b + fields[j].size();
+        assert(b >= base && e <= base + table_.text_.size());
+        while (b != e && *b == '"') ++b;
+        while (e != b && e[-1] == '"') --e;
         CSVTable::Cell cell{};
-        if (std::memchr(f.data(), '\\', f.size()) == nullptr) {
-            cell.offset = static_cast<std::uint32_t>(f.data() - base);
-            cell.length = static_cast<std::uint32_t>(f.size());
+        if (!backslashes || std::memchr(b, '\\', static_cast<std::size_t>(e - b)) == nullptr) {
+            cell.offset = static_cast<std::uint32_t>(b - base);
+            cell.length = static_cast<std::uint32_t>(e - b);
         } else {
             cell.unescaped = true;
             cell.offset = static_cast<std::uint32_t>(table_.unescaped_.size());
-            for (char c : f)
-                if (c != '\\') table_.unescaped_.push_back(c);
+            for (const char* c = b; c != e; ++c)
+                if (*c != '\\') table_.unescaped_.push_back(*c);
             cell.length = static_cast<std::uint32_t>(table_.unescaped_.size() - cell.offset);
         }
         CSVValue value = ReadCellValue(table_.CellText(cell));

@@ -137,6 +137,8 @@ public:
     // The text the reader cuts; fields passed to AddLine are views into it.
     std::string_view Text() const { return text_; }
     void AddLine(std::span<const std::string_view> fields);
+    // Room for about this many rows, once the header is in (a guess is fine).
+    void Reserve(std::size_t rows);
     CSVTable Finish();
 
 private:
