@@ -81,6 +81,28 @@ bool SaveTexturePng(const Texture& texture, const std::string& path, std::string
     return true;
 }
 
+namespace {
+// Finishes a read begun by one of libpng's simplified readers.
+TexturePtr FinishRead(png_image& image, const std::string& what, std::string& error) {
+    constexpr png_uint_32 kMaxSide = 16384;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+        error = what + ": picture size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " not accepted";
+        png_image_free(&image);
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = what + ": " + image.message;
+        png_image_free(&image);
+        return nullptr;
+    }
+    return Texture::FromTopDownRgba(static_cast<int>(image.width), static_cast<int>(image.height), rgba.data(),
+                                    static_cast<size_t>(image.width) * 4);
+}
+}  // namespace
+
 TexturePtr LoadPngFile(const std::string& path, std::string& error) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) {
@@ -94,15 +116,18 @@ TexturePtr LoadPngFile(const std::string& path, std::string& error) {
         error = path + ": " + image.message;
         return nullptr;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
+    return FinishRead(image, path, error);
+}
+
+TexturePtr DecodePng(const std::string& bytes, std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = std::string("not a PNG picture: ") + (bytes.empty() ? "no data" : image.message);
         return nullptr;
     }
-    return Texture::FromTopDownRgba(static_cast<int>(image.width), static_cast<int>(image.height), rgba.data(),
-                                    static_cast<size_t>(image.width) * 4);
+    return FinishRead(image, "PNG picture", error);
 }
 
 }  // namespace rl

@@ -14,5 +14,7 @@ bool EncodePng(int width, int height, const uint8_t* rows, int channels, std::st
 bool SaveTexturePng(const Texture& texture, const std::string& path, std::string& error);
 // Reads a PNG into an RGBA texture; null with the reason in `error`.
 TexturePtr LoadPngFile(const std::string& path, std::string& error);
+// The same from bytes in memory (a downloaded picture).
+TexturePtr DecodePng(const std::string& bytes, std::string& error);
 
 }  // namespace rl

@@ -24,6 +24,7 @@ std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture, Rect rect, Vec2 pivot
         Log::Warning("Sprite::Create: pixels per unit {} taken as 100", pixelsPerUnit);
         pixelsPerUnit = 100;
     }
+    s->name = texture->name;
     s->texture_ = std::move(texture);
     s->rect_ = r;
     s->pivot_ = pivot;
