@@ -26,6 +26,17 @@ std::vector<Key<T>> Tidy(std::vector<Key<T>> keys, const std::string& clip) {
     return keys;
 }
 
+// A key "from the current value" needs a getter to read that value.
+template <class T>
+void WarnIfNoStart(const std::vector<Key<T>>& keys, bool haveGetter, const std::string& clip) {
+    if (haveGetter) return;
+    for (auto& k : keys)
+        if (!k.value) {
+            Log::Warning("AnimationClip '{}': a key without a value and no getter starts from zero", clip);
+            return;
+        }
+}
+
 template <class T>
 class KeyTrack : public AnimationTrack {
 public:
@@ -145,6 +156,7 @@ AnimationClip& AnimationClip::Float(std::function<void(float)> set, std::functio
         Log::Error("AnimationClip '{}': a float track without a setter is ignored", name_);
         return *this;
     }
+    WarnIfNoStart(keys, bool(get), name_);
     KeyTrack<float>::Get g;
     if (get) g = [get](GameObject&) { return get(); };
     return AddTrack(std::make_unique<KeyTrack<float>>(Tidy(std::move(keys), name_), std::string{},
@@ -156,6 +168,7 @@ AnimationClip& AnimationClip::Vector(std::function<void(Vec3)> set, std::functio
         Log::Error("AnimationClip '{}': a vector track without a setter is ignored", name_);
         return *this;
     }
+    WarnIfNoStart(keys, bool(get), name_);
     KeyTrack<Vec3>::Get g;
     if (get) g = [get](GameObject&) { return get(); };
     return AddTrack(std::make_unique<KeyTrack<Vec3>>(Tidy(std::move(keys), name_), std::string{},
