@@ -14,7 +14,8 @@
 //   int id = rl::Renderer::Current()->AddScreenPass(rl::Renderer::Pass::ScreenUi, 10,
 //       [this](rl::DrawList& d) { d.DrawRect(icon.get(), rect, tint); });   // game-view pixels
 //   int id2 = rl::Renderer::Current()->AddCameraPass(0,
-//       [this](const rl::Camera& cam, rl::DrawList& d) { ... });            // cam's world units
+//       [this](const rl::Camera& cam, rl::DrawList& d) { ... });            // cam's world units,
+//                                                      // called for every camera: check `cam`
 //   rl::Renderer::Current()->RemovePass(id);
 //
 // Labels and art become textures through LabelTexture / RasterizeText
