@@ -19,7 +19,7 @@ enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
     std::string font = "DejaVu Sans";
-    float size = 32;     // pixels, ascent plus descent of a line
+    float size = 32;     // font size in pixels (the em square, as CSS px)
     bool bold = false;
     Color color = Color::Black();
     TextAlign align = TextAlign::Left;
