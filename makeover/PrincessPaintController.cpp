@@ -1,0 +1,572 @@
+#include "makeover/PrincessPaintController.h"
+
+#include <cmath>
+
+#include "makeover/MakeoverLinks.h"
+#include "makeover/ScrollRectMoveController.h"
+#include "makeover/VestidorController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace rl {
+
+namespace {
+using BS = PrincessPaintController::BrushStatus;
+
+constexpr float kRadToDeg = 57.29578f;  // the stroke's angles are kept in degrees
+constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
+
+void SetShown(const Ref<GameObject>& g, bool on) {
+    if (g) g->SetActive(on);
+}
+void SetShown(const Ref<SpriteRenderer>& r, bool on) {
+    if (r) r->SetEnabled(on);
+}
+}  // namespace
+
+const char* ToString(PrincessPaintController::BrushStatus s) {
+    switch (s) {
+        case BS::EyeMakeUp: return "EyeMakeUp";
+        case BS::RimelMakeUp: return "RimelMakeUp";
+        case BS::FaceMakeUp: return "FaceMakeUp";
+        case BS::LipsMakeUp: return "LipsMakeUp";
+        case BS::NailsMakeUp: return "NailsMakeUp";
+        case BS::None: return "None";
+    }
+    return "?";
+}
+
+const MethodTable& PrincessPaintController::Methods() const {
+    static const auto table = MethodTable::Of<PrincessPaintController>({
+        {"Clean", &PrincessPaintController::Clean},
+        {"CleanEyeMasks", &PrincessPaintController::CleanEyeMasks},
+        {"CleanLashesMasks", &PrincessPaintController::CleanLashesMasks},
+        {"CleanLipsMasks", &PrincessPaintController::CleanLipsMasks},
+        {"CleanFaceMasks", &PrincessPaintController::CleanFaceMasks},
+        {"ChangeToNails", &PrincessPaintController::ChangeToNails},
+        {"ChangeToBody", &PrincessPaintController::ChangeToBody},
+    });
+    return table;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void PrincessPaintController::Start() {
+    MakeoverLinks::ShowBanner();
+    Log::Info("SHOW BANNER!!!!!!!!!!!!");
+
+    if (!rtEyes) {
+        Log::Error("PrincessPaintController: rtEyes is not set; strokes are drawn but never baked");
+    } else {
+        const int w = rtEyes->width(), h = rtEyes->height();
+        for (const RenderTexturePtr* rt : {&rtRimel, &rtFace, &rtLips, &rtNails})
+            if (*rt && ((*rt)->width() != w || (*rt)->height() != h))
+                Log::Warning("PrincessPaintController: paint render textures differ in size ({}x{} against {}x{}); "
+                             "bakes are cut to {}x{}",
+                             (*rt)->width(), (*rt)->height(), w, h, w, h);
+        texEyes = Texture::Create(w, h, TextureFormat::RGBA32);
+        texLashes = Texture::Create(w, h, TextureFormat::RGBA32);
+        texLips = Texture::Create(w, h, TextureFormat::RGBA32);
+        texFace = Texture::Create(w, h, TextureFormat::RGB24);
+        for (int n = 0; n < kNails; ++n) texNails.push_back(Texture::Create(w, h, TextureFormat::RGBA32));
+    }
+
+    LoadPrincess();
+}
+
+void PrincessPaintController::LoadPrincess() {
+    auto look = MakeoverLinks::Princess();
+    if (!look) return;
+    if (bodyZone)
+        for (auto& child : bodyZone->children()) child->SetActive(false);
+    auto showChild = [](const Ref<GameObject>& slot, int index) {
+        if (!slot) return;
+        if (index < 0 || index >= static_cast<int>(slot->children().size())) {
+            Log::Warning("PrincessPaintController: {} has no child {}", slot->name(), index);
+            return;
+        }
+        slot->children()[index]->SetActive(true);
+    };
+    showChild(bodyZone, look->skin);
+    showChild(eye1Zone, look->eyes);
+    showChild(eye2Zone, look->eyes);
+    showChild(eyebrowZone, look->brows);
+    showChild(hairZone, look->hair);
+    showChild(dressZone, look->dress);
+    auto skinSprite = [&](const std::vector<SpritePtr>& list) -> SpritePtr {
+        if (look->skin < 0 || look->skin >= static_cast<int>(list.size())) return nullptr;
+        return list[look->skin];
+    };
+    if (facemakeupCoverSR) facemakeupCoverSR->sprite = skinSprite(faceMakeUpCover);
+    if (handskinSR) handskinSR->sprite = skinSprite(handskins);
+}
+
+// ---------------------------------------------------------------- each frame
+
+void PrincessPaintController::Update() {
+    if (VestidorController::cameraOpen) {
+        HideBrush();
+        return;
+    }
+    if (brushStatus == BS::None) {
+        HideBrush();
+        return;
+    }
+
+    const PointerState p = MakeoverLinks::Pointer();
+    const Vec2 finger = FingerWorld();
+    const Vec2 q = finger + offsetMP;
+    const bool later = p.held && !p.down;
+
+    switch (brushStatus) {
+        case BS::EyeMakeUp:
+        case BS::RimelMakeUp:
+        case BS::LipsMakeUp:
+            if (p.down) {
+                if (brushStatus == BS::EyeMakeUp) SetUpEyeMakeUpDrag();
+                else if (brushStatus == BS::RimelMakeUp) SetUpEyeLashesDrag();
+                else SetUpLipsDrag();
+            } else if (later) {
+                ExtendStroke(q);
+            }
+            break;
+        case BS::FaceMakeUp:
+            if (p.down) SetUpFaceMakeUpDrag();
+            else if (later && instMaskDot) instMaskDot->transform().SetPosition({q.x, q.y, 0});
+            break;
+        case BS::NailsMakeUp:
+            if (p.down && activeNailId != -1) {
+                SetUpNailsDrag();
+            } else if (p.held) {
+                // A nail change may have destroyed the pieces this step uses.
+                const bool piecesExist = firstPress ? bool(instMaskSquare) : bool(instMaskDot);
+                if (piecesExist) ExtendStroke(q);
+            }
+            break;
+        case BS::None:
+            break;
+    }
+
+    if (p.down) {
+        aS.Reset(MakeoverLinks::PlayPaintLoop());
+        SpawnParticle();
+    }
+    if (p.held && brushTransform) {
+        brushTransform->SetActive(!ScrollRectMoveController::OnScroll);
+        brushTransform->transform().SetPosition({finger.x, finger.y, 0});
+        ShowBrushChildren(true);
+    }
+    if (p.up) {
+        if (particlesT) particlesT->transform().SetParent(nullptr, true);
+        if (brushTransform) brushTransform->SetActive(false);
+        if (aS) MakeoverLinks::StopSound(aS.Get());
+        ShowBrushChildren(false);
+        firstPress = false;
+        StartCoroutine(CoClean());
+    }
+}
+
+Vec2 PrincessPaintController::FingerWorld() const {
+    const PointerState p = MakeoverLinks::Pointer();
+    Camera* cam = Camera::main();
+    if (!cam) return p.screen;
+    Vec3 w = cam->ScreenToWorldPoint({p.screen.x, p.screen.y, 0});
+    return {w.x, w.y};
+}
+
+void PrincessPaintController::HideBrush() {
+    if (!brushTransform) return;
+    ShowBrushChildren(false);
+    brushTransform->SetActive(false);
+}
+
+void PrincessPaintController::ShowBrushChildren(bool on) {
+    if (!brushTransform) return;
+    for (auto& child : brushTransform->children()) child->SetActive(on);
+}
+
+const Prefab* PrincessPaintController::ParticleFor(BrushStatus status) const {
+    switch (status) {
+        case BS::EyeMakeUp: return &particleEyes;
+        case BS::RimelMakeUp: return &particleRimel;
+        case BS::FaceMakeUp: return &particleFace;
+        case BS::LipsMakeUp: return &particleLips;
+        case BS::NailsMakeUp: return &particleNails;
+        case BS::None: return nullptr;
+    }
+    return nullptr;
+}
+
+void PrincessPaintController::SpawnParticle() {
+    const Prefab* t = ParticleFor(brushStatus);
+    if (!t || !*t || !brushTransform) return;
+    particlesT.Reset(Instantiate(*t, &brushTransform->transform()));
+}
+
+// ---------------------------------------------------------------- arming
+
+void PrincessPaintController::ArmBrush(GameObject* brush, Vec2 offset, float radius) {
+    brushTransform.Reset(brush);
+    offsetMP = offset;
+    brushRadius = radius;
+}
+
+void PrincessPaintController::ShowPaintRenderers(bool eyes, bool face, bool lips) {
+    SetShown(renderEyes, eyes);
+    SetShown(renderFace, face);
+    SetShown(renderLips, lips);
+}
+
+void PrincessPaintController::ShowFacesPost(bool on) {
+    for (auto& g : facesPost) SetShown(g, on);
+}
+
+void PrincessPaintController::UseFaceCamera(const RenderTexturePtr& target) {
+    if (mainOrtho) {
+        mainOrtho->SetEnabled(true);
+        mainOrtho->targetTexture = target;
+    }
+    if (mainOrthoNails) mainOrthoNails->SetEnabled(false);
+}
+
+void PrincessPaintController::SetUpBrush(BrushStatus brush, int i) {
+    brushStatus = brush;
+    auto park = [](const Ref<GameObject>& b, Vec3 at) {
+        if (!b) return;
+        b->transform().SetPosition(at);
+        b->SetActive(true);
+    };
+    switch (brush) {
+        case BS::EyeMakeUp:
+            UseFaceCamera(rtEyes);
+            park(brushEyes, {-11, 162, 0});
+            ArmBrush(brushEyes.Get(), offsetEyes, brushRadiusEyes);
+            ShowPaintRenderers(true, false, false);
+            ShowFacesPost(false);
+            ClearEyeMakeUp();
+            SetUpEyeMakeUpDrag();
+            break;
+        case BS::RimelMakeUp:
+            UseFaceCamera(rtRimel);
+            park(brushRimel, {-11, 162, 0});
+            ArmBrush(brushRimel.Get(), offsetRimel, brushRadiusRimel);
+            ShowPaintRenderers(false, false, false);
+            SetShown(renderRimel, true);
+            ShowFacesPost(false);
+            ClearEyeMakeUp();
+            SetUpEyeLashesDrag();
+            break;
+        case BS::FaceMakeUp:
+            UseFaceCamera(rtFace);
+            park(brushFace, {-11, 152, 0});
+            ArmBrush(brushFace.Get(), offsetFace, brushRadiusFace);
+            ShowPaintRenderers(false, true, false);
+            ShowFacesPost(true);
+            ClearFaceMakeUp();
+            SetUpFaceMakeUpDrag();
+            break;
+        case BS::LipsMakeUp:
+            ClearLipsMake();
+            UseFaceCamera(rtLips);
+            park(brushLips, {9, 145, 0});
+            ArmBrush(brushLips.Get(), offsetLips, brushRadiusLips);
+            ShowPaintRenderers(false, false, true);
+            ShowFacesPost(false);
+            SetUpLipsDrag();
+            break;
+        case BS::NailsMakeUp:
+            if (mainOrtho) mainOrtho->SetEnabled(false);
+            if (mainOrthoNails) {
+                mainOrthoNails->SetEnabled(true);
+                mainOrthoNails->targetTexture = rtNails;
+            }
+            ArmBrush(brushNails.Get(), brushOffestNails, brushNailsLips);
+            activeNailType = i;
+            ShowPaintRenderers(false, false, false);
+            break;
+        case BS::None:
+            if (brushTransform) {
+                brushTransform->SetActive(false);
+                brushTransform->transform().SetPosition({0, 20, 0});
+            }
+            ShowPaintRenderers(false, false, false);
+            for (auto& r : renderNails) SetShown(r, false);
+            ShowFacesPost(false);
+            if (mainOrtho) mainOrtho->SetEnabled(true);
+            if (mainOrthoNails) mainOrthoNails->SetEnabled(false);
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- strokes
+
+PrincessPaintController::StrokeKit PrincessPaintController::KitFor(BrushStatus status) const {
+    auto pair = [](const Ref<GameObject>& point, const std::vector<Prefab>& list) {
+        StrokeKit k;
+        k.point = point.Get();
+        if (list.size() >= 2) {
+            k.cap = &list[0];
+            k.bar = &list[1];
+        }
+        return k;
+    };
+    switch (status) {
+        case BS::EyeMakeUp: return pair(maskEyeMakeupPoint, maskEyePair);
+        case BS::RimelMakeUp: return pair(maskRimelPoint, maskRimelPair);
+        case BS::LipsMakeUp: return pair(maskLipsPoint, maskLipsPair);
+        case BS::NailsMakeUp: {
+            StrokeKit k;
+            k.point = maskNailsPoint.Get();
+            if (activeNailId >= 0 && activeNailId < static_cast<int>(maskNailsDot.size()) &&
+                activeNailId < static_cast<int>(maskNailsSquare.size())) {
+                k.cap = &maskNailsDot[activeNailId];
+                k.bar = &maskNailsSquare[activeNailId];
+            }
+            return k;
+        }
+        case BS::FaceMakeUp:
+        case BS::None: return {};
+    }
+    return {};
+}
+
+float PrincessPaintController::StartThreshold() const {
+    return (brushStatus == BS::RimelMakeUp || brushStatus == BS::NailsMakeUp) ? 1.0f : brushRadius;
+}
+
+void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what) {
+    if (!kit.point || !kit.cap || !kit.bar || !*kit.cap || !*kit.bar) {
+        Log::Warning("PrincessPaintController: {} has no mask point or templates; no stroke", what);
+        return;
+    }
+    Transform* parent = &kit.point->transform();
+    GameObject* start = Instantiate(*kit.cap, parent);
+    GameObject* bar = Instantiate(*kit.bar, parent);
+    GameObject* end = Instantiate(*kit.cap, parent);
+    start->SetName("start");
+    bar->SetName("[]");
+    end->SetName("end");
+    instMaskDot.Reset(start);
+    instMaskSquare.Reset(bar);
+    instMaskDotEnd.Reset(end);
+
+    const Vec2 q = FingerWorld() + offsetMP;
+    start->transform().SetPosition({q.x, q.y, 0});
+    start->transform().SetLocalScale({brushRadius, brushRadius, 0});
+    end->transform().SetLocalScale({brushRadius, brushRadius, 0});
+    end->transform().SetPosition({q.x, q.y, 0});
+    bar->transform().SetPosition({q.x, q.y, 0});
+    firstPress = true;
+}
+
+void PrincessPaintController::SetUpEyeMakeUpDrag() { StartStroke(KitFor(BS::EyeMakeUp), "eye shadow"); }
+void PrincessPaintController::SetUpEyeLashesDrag() { StartStroke(KitFor(BS::RimelMakeUp), "mascara"); }
+void PrincessPaintController::SetUpLipsDrag() { StartStroke(KitFor(BS::LipsMakeUp), "lipstick"); }
+void PrincessPaintController::SetUpNailsDrag() { StartStroke(KitFor(BS::NailsMakeUp), "nail polish"); }
+
+void PrincessPaintController::SetUpFaceMakeUpDrag() {
+    if (!maskMakeupPoint || makeUpId < 0 || makeUpId >= static_cast<int>(trailMakeUps.size()) ||
+        !trailMakeUps[makeUpId]) {
+        Log::Warning("PrincessPaintController: no face makeup trail {}; no stroke", makeUpId);
+        return;
+    }
+    GameObject* trail = Instantiate(trailMakeUps[makeUpId], &maskMakeupPoint->transform());
+    instMaskDot.Reset(trail);
+    const Vec2 q = FingerWorld() + offsetMP;
+    trail->transform().SetPosition({q.x, q.y, 0});
+    firstPress = true;
+}
+
+float PrincessPaintController::PlaceSegment(GameObject& start, Vec2 q, float degrees) {
+    GameObject& bar = *instMaskSquare;
+    GameObject& end = *instMaskDotEnd;
+    const Vec3 s = start.transform().position();
+    bar.transform().SetPosition({(s.x + q.x) * 0.5f, (s.y + q.y) * 0.5f, s.z * 0.5f});
+    end.transform().SetPosition({q.x, q.y, 0});
+    const float length = Distance(s, end.transform().position());
+    const float r = brushRadius;
+    bar.transform().SetLocalScale({length * 0.5f, r, 1});
+    start.transform().SetLocalScale({r, r, 0});
+    end.transform().SetLocalScale({r, r, 0});
+    // The transform turns in degrees; the angle goes there by way of radians
+    // as the brush has always computed it.
+    const float radians = degrees * kDegToRad;
+    bar.transform().SetRotation(radians * kRad2Deg);
+    return length;
+}
+
+void PrincessPaintController::ExtendStroke(Vec2 q) {
+    if (!instMaskDot || !instMaskSquare || !instMaskDotEnd) return;  // pieces baked away mid-stroke
+    GameObject& start = *instMaskDot;
+    const Vec3 s = start.transform().position();
+    const float a = std::atan2(q.y - s.y, q.x - s.x) * kRadToDeg;
+
+    if (firstPress) {
+        const float length = PlaceSegment(start, q, a);
+        if (length > StartThreshold()) {
+            lastAngle = a;
+            firstPress = false;
+        }
+        return;
+    }
+    if (static_cast<int>(a) == static_cast<int>(lastAngle)) {
+        PlaceSegment(start, q, a);
+        return;
+    }
+
+    // The direction turned by a whole degree: the end cap starts a new segment.
+    if (brushStatus == BS::RimelMakeUp || brushStatus == BS::LipsMakeUp) Log::Info("{}!={}", lastAngle, a);
+    GameObject* newStart = instMaskDotEnd.Get();
+    newStart->SetName("EndStart");
+    instMaskDot.Reset(newStart);
+    firstPress = true;
+    const StrokeKit kit = KitFor(brushStatus);
+    if (!kit.point || !kit.cap || !kit.bar || !*kit.cap || !*kit.bar) return;
+    GameObject* end = Instantiate(*kit.cap, &kit.point->transform());
+    GameObject* bar = Instantiate(*kit.bar, &kit.point->transform());
+    end->SetName("end");
+    bar->SetName("[]");
+    instMaskDotEnd.Reset(end);
+    instMaskSquare.Reset(bar);
+    PlaceSegment(*newStart, q, a);
+}
+
+void PrincessPaintController::DestroyChildren(GameObject* parent) {
+    if (!parent) return;
+    for (auto& child : parent->children()) Destroy(child.get());
+}
+
+void PrincessPaintController::ClearEyeMakeUp() { DestroyChildren(maskEyeMakeupPoint.Get()); }
+void PrincessPaintController::ClearFaceMakeUp() { DestroyChildren(maskMakeupPoint.Get()); }
+void PrincessPaintController::ClearLipsMake() { DestroyChildren(maskLipsPoint.Get()); }
+
+// ---------------------------------------------------------------- bake
+
+void PrincessPaintController::Clean() { StartCoroutine(CoClean()); }
+
+void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer,
+                                   SpriteMask* mask, SpriteRenderer* secondRenderer) {
+    if (!rt || !tex) {
+        Log::Warning("PrincessPaintController: {} bake skipped (no render texture or read-back texture)",
+                     ToString(brushStatus));
+        return;
+    }
+    RenderTexture::SetActive(rt.get());
+    tex->ReadPixels({0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, 0, 0);
+    tex->Apply();
+    RenderTexture::SetActive(nullptr);
+    SpritePtr baked = Sprite::Create(tex, {0.5f, 0.5f}, kBakePixelsPerUnit);
+    if (renderer) renderer->sprite = baked;
+    if (mask) mask->sprite = baked;
+    if (secondRenderer) secondRenderer->sprite = baked;
+}
+
+Routine PrincessPaintController::CoClean() {
+    co_await WaitForEndOfFrame();
+    switch (brushStatus) {
+        case BS::EyeMakeUp:
+            Bake(rtEyes, texEyes, renderEyes.Get(), renderMaskEyes.Get(), nullptr);
+            DestroyChildren(maskEyeMakeupPoint.Get());
+            break;
+        case BS::RimelMakeUp:
+            Bake(rtRimel, texLashes, renderRimel.Get(), renderMaskRimel.Get(), nullptr);
+            DestroyChildren(maskRimelPoint.Get());
+            break;
+        case BS::LipsMakeUp:
+            Bake(rtLips, texLips, renderLips.Get(), renderMaskLips.Get(), nullptr);
+            DestroyChildren(maskLipsPoint.Get());
+            break;
+        case BS::FaceMakeUp:
+            Bake(rtFace, texFace, renderFace.Get(), nullptr, rederFaceVisible.Get());
+            DestroyChildren(maskMakeupPoint.Get());
+            break;
+        case BS::NailsMakeUp:
+            BakeNails();
+            break;
+        case BS::None:
+            break;
+    }
+    co_await NextFrame();
+}
+
+void PrincessPaintController::BakeNails() {
+    auto nailRenderer = [this](int id) -> SpriteRenderer* {
+        return id >= 0 && id < static_cast<int>(renderNails.size()) ? renderNails[id].Get() : nullptr;
+    };
+    auto nailMask = [this](int id) -> SpriteMask* {
+        return id >= 0 && id < static_cast<int>(renderMaskNails.size()) ? renderMaskNails[id].Get() : nullptr;
+    };
+
+    if (activeNailId != -1) {
+        if (NailIndexValid(activeNailId))
+            Bake(rtNails, texNails[activeNailId], nailRenderer(activeNailId), nailMask(activeNailId), nullptr);
+        else
+            Log::Warning("PrincessPaintController: nail {} has no read-back texture; bake skipped", activeNailId);
+        DestroyChildren(maskNailsPoint.Get());
+    }
+    if (cambaiTipoNailBrush) {
+        if (auto* r = nailRenderer(activeNailId)) r->SetEnabled(false);
+        activeNailId = prevNailId;
+        if (auto* r = nailRenderer(activeNailId)) r->SetEnabled(true);
+        SetUpNailsDrag();
+    }
+    if (cambiaMascaraNail) {
+        if (prevNailTransform) ShowOnlyChild(prevNailTransform.Get(), activeNailType);
+        if (auto* m = nailMask(activeNailId)) m->sprite = nullptr;
+        if (auto* r = nailRenderer(activeNailId)) r->sprite = nullptr;
+        SetUpNailsDrag();
+    }
+}
+
+void PrincessPaintController::ShowOnlyChild(GameObject* slot, int index) {
+    const auto& children = slot->children();
+    for (auto& child : children) child->SetActive(false);
+    if (index >= 0 && index < static_cast<int>(children.size())) children[index]->SetActive(true);
+    else Log::Warning("PrincessPaintController: {} has no polish layer {}", slot->name(), index);
+}
+
+// ---------------------------------------------------------------- wipes
+
+void PrincessPaintController::CleanEyeMasks() {
+    if (renderMaskEyes) renderMaskEyes->sprite = nullptr;
+    if (renderEyes) renderEyes->sprite = nullptr;
+}
+void PrincessPaintController::CleanLashesMasks() {
+    if (renderRimel) renderRimel->sprite = nullptr;
+    if (renderMaskRimel) renderMaskRimel->sprite = nullptr;
+}
+void PrincessPaintController::CleanLipsMasks() {
+    if (renderMaskLips) renderMaskLips->sprite = nullptr;
+    if (renderLips) renderLips->sprite = nullptr;
+}
+void PrincessPaintController::CleanFaceMasks() {
+    // The visible copy keeps the old face makeup until the next bake.
+    if (renderFace) renderFace->sprite = nullptr;
+}
+
+// ---------------------------------------------------------------- nails
+
+void PrincessPaintController::ChangeToNails() {
+    SetShown(body, false);
+    SetShown(hand, true);
+}
+
+void PrincessPaintController::ChangeToBody() {
+    if (aS) MakeoverLinks::StopSound(aS.Get());
+    SetShown(body, true);
+    SetShown(hand, false);
+}
+
+void PrincessPaintController::TouchNewNail(int idNail, int prevNailBrushActive, GameObject* t) {
+    cambiaMascaraNail = prevNailBrushActive != activeNailType;
+    cambaiTipoNailBrush = idNail != activeNailId;
+    prevNailId = idNail;
+    prevNailTransform.Reset(t);
+    if (!cambiaMascaraNail && !cambaiTipoNailBrush) return;
+    if (cambiaMascaraNail) Log::Info("CAMBIO MASCARA");
+    if (cambaiTipoNailBrush) Log::Info("CAMBIO BRUSH");
+    StartCoroutine(CoClean());
+}
+
+}  // namespace rl

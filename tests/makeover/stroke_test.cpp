@@ -1,0 +1,250 @@
+// The stroke chain: caps and bars laid along the finger, a new capsule at
+// every whole-degree turn, start thresholds per feature, and what a press
+// does in photo mode, with no brush, and over a tray.
+#include <cmath>
+
+#include "tests/makeover/PaintFixture.h"
+
+namespace rl::test {
+namespace {
+
+class Stroke : public PaintFixture {
+protected:
+    static Vec2 Polar(Vec2 from, float length, float degrees) {
+        return {from.x + length * std::cos(degrees * kDeg2Rad), from.y + length * std::sin(degrees * kDeg2Rad)};
+    }
+    GameObject* PointFor(BS s) {
+        switch (s) {
+            case BS::EyeMakeUp: return c->maskEyeMakeupPoint.Get();
+            case BS::RimelMakeUp: return c->maskRimelPoint.Get();
+            case BS::LipsMakeUp: return c->maskLipsPoint.Get();
+            case BS::NailsMakeUp: return c->maskNailsPoint.Get();
+            default: return c->maskMakeupPoint.Get();
+        }
+    }
+    // Nail strokes need an active nail (normally chosen by touching one).
+    void ArmFeature(BS s, float radius) {
+        c->brushRadiusEyes = c->brushRadiusRimel = c->brushRadiusLips = c->brushNailsLips = radius;
+        Arm(s);
+        if (s == BS::NailsMakeUp) c->activeNailId = 0;
+    }
+};
+
+TEST_F(Stroke, StraightStrokeIsOneStartCapOneBarOneEndCap) {
+    ArmFeature(BS::EyeMakeUp, 0.5f);
+    const Vec2 from{-3, -1};
+    Press(from);
+    for (int i = 1; i <= 12; ++i) Move(Polar(from, 0.4f * i, 30.5f));
+    auto* point = c->maskEyeMakeupPoint.Get();
+    EXPECT_EQ(Names(point), (std::vector<std::string>{"start", "[]", "end"}));
+
+    // The capsule spans the stroke: the bar halfway, scaled to half the
+    // length and the radius, turned along it; the caps at the radius.
+    const Vec2 to = Polar(from, 4.8f, 30.5f);
+    auto& start = c->instMaskDot->transform();
+    auto& bar = c->instMaskSquare->transform();
+    auto& end = c->instMaskDotEnd->transform();
+    EXPECT_NEAR(start.position().x, from.x, 1e-3);
+    EXPECT_NEAR(end.position().x, to.x, 1e-3);
+    EXPECT_NEAR(end.position().y, to.y, 1e-3);
+    EXPECT_NEAR(bar.position().x, (from.x + to.x) / 2, 1e-3);
+    EXPECT_NEAR(bar.localScale().x, 2.4f, 1e-3);
+    EXPECT_NEAR(bar.localScale().y, 0.5f, 1e-6);
+    EXPECT_NEAR(bar.rotation(), 30.5f, 1e-3);
+    EXPECT_NEAR(start.localScale().x, 0.5f, 1e-6);
+    EXPECT_NEAR(end.localScale().y, 0.5f, 1e-6);
+    EXPECT_FALSE(c->firstPress);
+    EXPECT_NEAR(c->lastAngle, 30.5f, 1e-3);
+}
+
+TEST_F(Stroke, CurveAddsOneCapsulePerWholeDegreeTurn) {
+    // Each move goes one unit on from the last point, turning 3 degrees.
+    // The first move fixes the direction; from then on a move that turns the
+    // chord by a whole degree starts a capsule and the next move fixes its
+    // direction, so the 40 moves make 20 new capsules.
+    ArmFeature(BS::EyeMakeUp, 0.5f);
+    Vec2 at{-6, -3};
+    Press(at);
+    float heading = 10.2f;
+    for (int i = 0; i < 40; ++i) {
+        at = Polar(at, 1.f, heading);
+        heading += 3;
+        Move(at);
+    }
+    auto* point = c->maskEyeMakeupPoint.Get();
+    EXPECT_EQ(CountNamed(point, "start"), 1);
+    EXPECT_EQ(CountNamed(point, "EndStart"), 20);
+    EXPECT_EQ(CountNamed(point, "[]"), 21);
+    EXPECT_EQ(CountNamed(point, "end"), 1);
+    // The chain is joined: the live segment starts where the last one ended.
+    EXPECT_EQ(c->instMaskDot->name(), "EndStart");
+}
+
+TEST_F(Stroke, AnglesAreComparedAsWholeDegreesDroppingTheFraction) {
+    struct Case {
+        const char* name;
+        BS status;
+        float first, second;
+        int newSegments;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"179.5 to -179.5 lips", BS::LipsMakeUp, 179.5f, -179.5f, 1, true},
+        {"179.5 to -179.5 mascara", BS::RimelMakeUp, 179.5f, -179.5f, 1, true},
+        {"179.5 to -179.5 eye shadow", BS::EyeMakeUp, 179.5f, -179.5f, 1, false},
+        {"10.2 to 10.9 lips", BS::LipsMakeUp, 10.2f, 10.9f, 0, false},
+        {"-0.5 to 0.5 (both cut to 0)", BS::LipsMakeUp, -0.5f, 0.5f, 0, false},
+        {"44.9 to 45.0", BS::EyeMakeUp, 44.9f, 45.0f, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LogCapture log;
+        ArmFeature(k.status, 0.5f);
+        const Vec2 from{2, -1};
+        Press(from);
+        Move(Polar(from, 1.5f, k.first));
+        ASSERT_FALSE(c->firstPress);
+        Move(Polar(from, 2.0f, k.second));
+        auto* point = PointFor(k.status);
+        EXPECT_EQ(CountNamed(point, "EndStart"), k.newSegments);
+        EXPECT_EQ(CountNamed(point, "[]"), 1 + k.newSegments);
+        EXPECT_EQ(log.Count("!="), k.logged ? 1 : 0);
+        for (auto& line : log.Lines()) {
+            // The old and the new angle as decimal numbers joined by "!=".
+            auto at = line.text.find("!=");
+            if (at == std::string::npos) continue;
+            EXPECT_NEAR(std::stof(line.text.substr(0, at)), k.first, 1e-3) << line.text;
+            EXPECT_NEAR(std::stof(line.text.substr(at + 2)), k.second, 1e-3) << line.text;
+            EXPECT_EQ(line.text.substr(0, at), fmt::format("{}", c->lastAngle));
+        }
+        Lift();
+        Frame();
+        EXPECT_TRUE(Names(point).empty()) << "the bake removes the pieces";
+    }
+}
+
+TEST_F(Stroke, StartThresholdIsTheRadiusOrOneUnitForMascaraAndNails) {
+    struct Case {
+        BS status;
+        float radius, move;
+        bool directionFixed;
+    };
+    const Case cases[] = {
+        {BS::RimelMakeUp, 3.0f, 1.5f, true},   // 1.0 whatever the radius
+        {BS::RimelMakeUp, 0.5f, 0.8f, false},
+        {BS::NailsMakeUp, 3.0f, 1.5f, true},
+        {BS::NailsMakeUp, 0.5f, 0.8f, false},
+        {BS::EyeMakeUp, 3.0f, 1.5f, false},    // its radius
+        {BS::EyeMakeUp, 3.0f, 3.5f, true},
+        {BS::LipsMakeUp, 0.5f, 0.8f, true},
+        {BS::LipsMakeUp, 0.5f, 0.45f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(ToString(k.status)) + " r=" + std::to_string(k.radius) + " move=" +
+                     std::to_string(k.move));
+        ArmFeature(k.status, k.radius);
+        const Vec2 from{-1, 0};
+        Press(from);
+        EXPECT_TRUE(c->firstPress);
+        Move(Polar(from, k.move, 20.5f));
+        EXPECT_EQ(!c->firstPress, k.directionFixed);
+        // Until the direction is fixed the segment still follows the finger.
+        EXPECT_NEAR(c->instMaskSquare->transform().localScale().x, k.move / 2, 1e-3);
+        Lift();
+        Frame();
+    }
+}
+
+TEST_F(Stroke, StrokeThatNeverPassesTheThresholdStillBakes) {
+    ArmFeature(BS::LipsMakeUp, 0.5f);
+    Press({2, -1});
+    Move({2.1f, -1});
+    EXPECT_TRUE(c->firstPress);
+    Lift();
+    Frame();
+    EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
+    ASSERT_TRUE(c->renderMaskLips->sprite);
+    EXPECT_EQ(c->renderLips->sprite, c->renderMaskLips->sprite);
+    EXPECT_COLOR(Texel(c->texLips, {2.05f, -1}), kLipsColour);
+    EXPECT_COLOR(PixelAt(ReadView(), {2.05f, -1}), kLipsColour);
+}
+
+TEST_F(Stroke, PhotoModeBlocksPaintingSoundAndBake) {
+    Arm(BS::LipsMakeUp);
+    VestidorController::cameraOpen = true;
+    Press({2, -1});
+    Move({3, -1});
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    Lift();
+    Frame();
+    EXPECT_EQ(soundsPlayed, 0);
+    EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
+    EXPECT_FALSE(c->renderMaskLips->sprite);
+    EXPECT_COLOR(PixelAt(ReadView(), {2.5f, -1}), kBackground);
+}
+
+TEST_F(Stroke, NoBrushShowsNothingAndPlaysNothing) {
+    Arm(BS::LipsMakeUp);
+    c->SetUpBrush(BS::None, 0);
+    Press({2, -1});
+    Move({3, -1});
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    for (auto& child : c->brushLips->children()) EXPECT_FALSE(child->activeSelf());
+    Lift();
+    Frame();
+    EXPECT_EQ(soundsPlayed, 0);
+    EXPECT_FALSE(c->renderMaskLips->sprite);
+}
+
+TEST_F(Stroke, BrushFollowsTheFingerAndHidesOverATrayWhileTheStrokeGoesOn) {
+    c->offsetLips = {0.5f, 0.25f};
+    Arm(BS::LipsMakeUp);
+    Press({1, -1});
+    EXPECT_EQ(soundsPlayed, 1);
+    EXPECT_TRUE(c->brushLips->activeSelf());
+    EXPECT_TRUE(c->brushLips->children().front()->activeSelf());
+    // The brush sits at the finger; the stroke at the finger plus the offset.
+    EXPECT_NEAR(c->brushLips->transform().position().x, 1, 1e-3);
+    EXPECT_NEAR(c->instMaskDot->transform().position().x, 1.5f, 1e-3);
+
+    ScrollRectMoveController::OnScroll = true;
+    Move({2, -1});
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    EXPECT_NEAR(c->instMaskDotEnd->transform().position().x, 2.5f, 1e-3);
+    ScrollRectMoveController::OnScroll = false;
+    Move({2.5f, -1});
+    EXPECT_TRUE(c->brushLips->activeSelf());
+    Lift();
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    EXPECT_FALSE(c->brushLips->children().front()->activeSelf());
+}
+
+TEST_F(Stroke, BrushParticleIsLeftAtTheLiftPointAndRemovedAfterItsSeconds) {
+    dt = 0.25f;
+    Arm(BS::LipsMakeUp);
+    Press({1, -1});
+    ASSERT_TRUE(c->particlesT);
+    EXPECT_EQ(c->particlesT->parent(), c->brushLips.Get());
+    Move({2, -1.5f});
+    Lift();
+    ASSERT_TRUE(c->particlesT);
+    GameObject* particle = c->particlesT.Get();
+    EXPECT_EQ(particle->parent(), nullptr);
+    EXPECT_TRUE(particle->activeInHierarchy());
+    EXPECT_NEAR(particle->transform().position().x, 2, 1e-3);
+    EXPECT_NEAR(particle->transform().position().y, -1.5f, 1e-3);
+    auto* fade = particle->GetComponent<DestroyBrushPartPf>();
+    EXPECT_TRUE(fade->destroy);
+    EXPECT_FALSE(fade->sys->isEmitting());
+    const float detachedAt = fade->timeStart;
+    EXPECT_FLOAT_EQ(detachedAt, Time::time());
+    while (Time::time() - detachedAt < 2.f) {
+        Frame();
+        EXPECT_TRUE(c->particlesT) << "removed at " << Time::time() - detachedAt << " s";
+    }
+    Frame();  // the first frame past the two seconds
+    EXPECT_FALSE(c->particlesT);
+}
+
+}  // namespace
+}  // namespace rl::test
