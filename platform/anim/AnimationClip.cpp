@@ -201,6 +201,7 @@ void AnimationClip::Apply(float time) {
 std::vector<ClipEvent> AnimationClip::Events() const {
     std::vector<ClipEvent> all = events_;
     const float end = length();
+    for (auto& e : all) e.time = std::min(e.time, end);  // past a set length: at the end
     for (auto e : endEvents_) {
         e.time = end;
         all.push_back(std::move(e));

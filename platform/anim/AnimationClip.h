@@ -86,7 +86,8 @@ public:
     // ---- playing (the animator's side) ----
     void Begin(GameObject& owner);
     void Apply(float time);
-    // Events sorted by time; the end events carry the clip's length.
+    // Events sorted by time; end events, and events set past the clip's
+    // length, carry the length.
     std::vector<ClipEvent> Events() const;
 
 private:

@@ -45,7 +45,7 @@ public:
         Transition& AtEnd();
     };
 
-    float speed = 1;
+    float speed = 1;  // clip time per game second; 0 or less holds the pose
 
     // ---- building ----
     void AddState(std::string name, AnimationClip clip);
