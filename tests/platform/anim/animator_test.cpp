@@ -176,7 +176,7 @@ TEST(Animator, EventsFireOncePerPassAndEachLoop) {
     Rig rig;
     rig.Build([](Animator& a) {
         AnimationClip shimmer("Shimmer");
-        shimmer.SetLength(0.4f).Loop().Event(0, "Mark", "start").Event(0.25f, "Mark", "mid");
+        shimmer.SetLength(0.4f).Loop().Event(0, "Mark", "start").Event(0.25f, "Mark", "mid").Event(9, "Mark", "late");
         a.AddState("Shimmer", std::move(shimmer));
     });
     rig.Step();
@@ -186,6 +186,7 @@ TEST(Animator, EventsFireOncePerPassAndEachLoop) {
     rig.Step(9);  // 1.2 s in all: three passes
     EXPECT_EQ(rig.listener->Count("Mark:start"), 4) << "0, 0.4, 0.8 and 1.2 s";
     EXPECT_EQ(rig.listener->Count("Mark:mid"), 3);
+    EXPECT_EQ(rig.listener->Count("Mark:late"), 3) << "an event past the length fires at each pass's end";
     EXPECT_LT(rig.animator->stateTime(), 0.4f + 1e-4f);
 }
 
