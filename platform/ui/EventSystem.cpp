@@ -1,0 +1,164 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+
+namespace rl {
+namespace {
+
+bool HandlesKind(const PointerHandler& h, PointerEventKind kind) {
+    if (kind == PointerEventKind::BeginDrag || kind == PointerEventKind::Drag || kind == PointerEventKind::EndDrag)
+        return h.Handles(PointerEventKind::BeginDrag) || h.Handles(PointerEventKind::Drag) ||
+               h.Handles(PointerEventKind::EndDrag);
+    return h.Handles(kind);
+}
+
+bool HasHandler(const GameObject& g, PointerEventKind kind) {
+    for (auto& c : g.components()) {
+        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        if (h && !c->IsDestroying() && c->isActiveAndEnabled() && HandlesKind(*h, kind)) return true;
+    }
+    return false;
+}
+
+// Graphics under the point in drawing order (bottom first). Children of a
+// mask that does not contain the point cannot be hit.
+void CollectHits(GameObject& node, Vec2 screen, Canvas* canvas, std::vector<RaycastHit>& out) {
+    if (!node.activeInHierarchy()) return;
+    for (auto* g : node.GetComponents<Graphic>())
+        if (g->enabled() && g->raycastTarget && g->HitTest(screen)) out.push_back({g, canvas});
+    if (auto* mask = node.GetComponent<RectMask>(); mask && mask->enabled())
+        if (auto* rt = RectOf(node); rt && !rt->ContainsScreenPoint(screen)) return;
+    for (auto& child : node.children()) CollectHits(*child, screen, canvas, out);
+}
+
+GameObject* ObjectOf(const RaycastHit& hit) { return hit.graphic ? &hit.graphic->gameObject() : nullptr; }
+
+}  // namespace
+
+EventSystem& EventSystem::Current() {
+    static EventSystem system;
+    return system;
+}
+
+void EventSystem::Reset() {
+    data_ = {};
+    down_ = false;
+}
+
+std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) {
+    std::vector<RaycastHit> all;
+    for (Canvas* c : Canvas::TopFirst()) {
+        std::vector<RaycastHit> hits;
+        CollectHits(c->gameObject(), screen, c, hits);
+        all.insert(all.end(), hits.rbegin(), hits.rend());
+    }
+    return all;
+}
+
+RaycastHit EventSystem::Raycast(Vec2 screen) {
+    auto all = RaycastAll(screen);
+    return all.empty() ? RaycastHit{} : all.front();
+}
+
+GameObject* EventSystem::FindHandler(GameObject* from, PointerEventKind kind) {
+    for (GameObject* g = from; g; g = g->parent())
+        if (HasHandler(*g, kind)) return g;
+    return nullptr;
+}
+
+bool EventSystem::Send(GameObject* target, PointerEventKind kind, PointerEventData& data) {
+    if (!target) return false;
+    // Handlers may add or destroy components: walk a snapshot of handles.
+    std::vector<Ref<Component>> components;
+    for (auto& c : target->components()) components.emplace_back(c.get());
+    bool taken = false;
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+        auto* h = dynamic_cast<PointerHandler*>(c);
+        if (!h || !h->Handles(kind)) continue;
+        data.used = false;
+        h->OnPointerEvent(kind, data);
+        taken = true;
+    }
+    return taken;
+}
+
+void EventSystem::Process(const PointerSample& sample) {
+    data_.delta = sample.position - data_.position;
+    data_.position = sample.position;
+    if (sample.pressed) {
+        if (down_) Release();  // a lift we never saw
+        Press(sample.position);
+    }
+    if (down_) Drag();
+    if (sample.released && down_) Release();
+}
+
+void EventSystem::Press(Vec2 position) {
+    Canvas::UpdateAll();
+    RaycastHit hit = Raycast(position);
+    GameObject* hitObject = ObjectOf(hit);
+
+    data_ = {};
+    data_.position = data_.pressPosition = position;
+    data_.eligibleForClick = true;
+    data_.pointerEnter = hitObject;
+    data_.rawPointerPress = hitObject;
+    data_.pressEventCamera = hit.canvas ? hit.canvas->eventCamera() : nullptr;
+    down_ = true;
+
+    GameObject* press = FindHandler(hitObject, PointerEventKind::PointerDown);
+    if (press) Send(press, PointerEventKind::PointerDown, data_);
+    else press = FindHandler(hitObject, PointerEventKind::PointerClick);
+    data_.pointerPress = press;
+
+    data_.pointerDrag = FindHandler(hitObject, PointerEventKind::Drag);
+    if (GameObject* drag = data_.pointerDrag.Get())
+        Send(drag, PointerEventKind::InitializePotentialDrag, data_);
+}
+
+void EventSystem::Drag() {
+    GameObject* drag = data_.pointerDrag.Get();
+    if (!drag || data_.delta == Vec2{}) return;
+    if (!data_.dragging) {
+        if (Distance(data_.position, data_.pressPosition) < dragThreshold) return;
+        Send(drag, PointerEventKind::BeginDrag, data_);
+        data_.dragging = true;
+        data_.eligibleForClick = false;
+        // The pressed element loses the gesture to the one that drags.
+        if (GameObject* press = data_.pointerPress.Get(); press && press != drag) {
+            Send(press, PointerEventKind::PointerUp, data_);
+            data_.pointerPress = nullptr;
+            data_.rawPointerPress = nullptr;
+        }
+    }
+    if (GameObject* d = data_.pointerDrag.Get()) Send(d, PointerEventKind::Drag, data_);
+}
+
+void EventSystem::Release() {
+    Canvas::UpdateAll();
+    GameObject* over = ObjectOf(Raycast(data_.position));
+    data_.pointerEnter = over;
+    if (GameObject* press = data_.pointerPress.Get()) {
+        Send(press, PointerEventKind::PointerUp, data_);
+        GameObject* clickHandler = FindHandler(over, PointerEventKind::PointerClick);
+        if (data_.eligibleForClick && clickHandler == data_.pointerPress.Get())
+            Send(clickHandler, PointerEventKind::PointerClick, data_);
+    }
+    if (GameObject* drag = data_.pointerDrag.Get(); drag && data_.dragging)
+        Send(drag, PointerEventKind::EndDrag, data_);
+    data_.eligibleForClick = false;
+    data_.dragging = false;
+    data_.pointerPress = nullptr;
+    data_.rawPointerPress = nullptr;
+    data_.pointerDrag = nullptr;
+    down_ = false;
+}
+
+}  // namespace rl

@@ -1,0 +1,32 @@
+#pragma once
+// Graphic: a UI element that draws itself inside its RectTransform and can
+// take the pointer (raycastTarget off lets taps through to what is below).
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace rl {
+
+class DrawList;
+class RectTransform;
+class Canvas;
+
+class Graphic : public Component {
+public:
+    // ---- fields ----
+    Color color = Color::White();
+    bool raycastTarget = true;
+    // Multiplies color when drawn; buttons use it for their pressed and
+    // disabled looks, so the element's own colour stays as set.
+    Color stateTint = Color::White();
+
+    RectTransform* rectTransform() const;
+    Color DrawColor() const;
+
+    // Draws in the canvas's world units; screenScale is screen pixels per
+    // canvas unit (for crisp text).
+    virtual void DrawUi(DrawList& list, const Canvas& canvas) = 0;
+    // True when a screen point falls on the element.
+    virtual bool HitTest(Vec2 screen) const;
+};
+
+}  // namespace rl

@@ -1,0 +1,152 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutGroup.h"
+
+namespace rl {
+
+RectTransform* RectOf(const GameObject& object) { return object.GetComponent<RectTransform>(); }
+
+GameObject* CreateUiObject(std::string name, GameObject* parent) {
+    GameObject* g = GameObject::Create(std::move(name), parent);
+    g->AddComponent<RectTransform>();
+    return g;
+}
+
+RectTransform* RectTransform::parentRect() const {
+    GameObject* p = gameObject().parent();
+    return p ? RectOf(*p) : nullptr;
+}
+
+Vec2 RectTransform::size() const {
+    Vec2 parentSize{};
+    if (RectTransform* p = parentRect()) parentSize = p->size();
+    return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+Rect RectTransform::rect() const {
+    Vec2 s = size();
+    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+    anchoredPosition = p;
+    Apply();
+}
+
+void RectTransform::PlaceAt(Vec2 p) {
+    anchoredPosition = p;
+    hasWritten_ = false;
+    Apply();
+}
+
+void RectTransform::SetSizeDelta(Vec2 s) {
+    sizeDelta = s;
+    Apply();
+}
+
+void RectTransform::SetSizeAlongAxis(int axis, float wanted) {
+    Vec2 parentSize{};
+    if (RectTransform* p = parentRect()) parentSize = p->size();
+    if (axis == 0) sizeDelta.x = wanted - parentSize.x * (anchorMax.x - anchorMin.x);
+    else sizeDelta.y = wanted - parentSize.y * (anchorMax.y - anchorMin.y);
+}
+
+void RectTransform::SetSize(Vec2 s) {
+    SetSizeAlongAxis(0, s.x);
+    SetSizeAlongAxis(1, s.y);
+    Apply();
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin = min;
+    anchorMax = max;
+    Apply();
+}
+
+void RectTransform::SetAnchorsAndPivot(Vec2 point) {
+    anchorMin = anchorMax = pivot = point;
+    Apply();
+}
+
+void RectTransform::Stretch() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {0, 0};
+    anchoredPosition = {0, 0};
+    Apply();
+}
+
+void RectTransform::Apply() {
+    RectTransform* p = parentRect();
+    if (!p) return;
+    Transform& t = transform();
+    Vec3 local = t.localPosition();
+    // Someone moved the Transform since we last placed it: keep the move.
+    if (hasWritten_ && (local.x != lastWritten_.x || local.y != lastWritten_.y))
+        anchoredPosition += Vec2{local.x - lastWritten_.x, local.y - lastWritten_.y};
+    Rect pr = p->rect();
+    Vec2 ref{pr.x + pr.w * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
+             pr.y + pr.h * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
+    Vec2 pos = ref + anchoredPosition;
+    t.SetLocalPosition({pos.x, pos.y, local.z});
+    lastWritten_ = pos;
+    hasWritten_ = true;
+}
+
+void RectTransform::GetWorldCorners(Vec2 out[4]) const {
+    Rect r = rect();
+    Affine2 m = transform().LocalToWorld();
+    out[0] = m.Apply({r.x, r.y});
+    out[1] = m.Apply({r.x + r.w, r.y});
+    out[2] = m.Apply({r.x + r.w, r.y + r.h});
+    out[3] = m.Apply({r.x, r.y + r.h});
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* found = nullptr;
+    for (GameObject* g = &gameObject(); g; g = g->parent())
+        if (auto* c = g->GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+std::optional<Rect> RectTransform::ScreenRect() const {
+    Canvas* c = canvas();
+    if (!c || !c->onScreen()) return std::nullopt;
+    Vec2 corners[4];
+    GetWorldCorners(corners);
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (Vec2 w : corners) {
+        Vec2 s = c->WorldToScreen(w);
+        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+std::optional<Vec2> RectTransform::ScreenToLocal(Vec2 screen) const {
+    Canvas* c = canvas();
+    if (!c) return std::nullopt;
+    Affine2 m = transform().LocalToWorld();
+    if (m.a * m.d - m.b * m.c == 0) return std::nullopt;
+    return m.Inverse().Apply(c->ScreenToWorld(screen));
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+    auto local = ScreenToLocal(screen);
+    return local && rect().Contains(*local);
+}
+
+void RectTransform::LayoutTree(GameObject& root) {
+    if (!root.activeInHierarchy()) return;
+    if (auto* rt = RectOf(root)) rt->Apply();
+    for (auto* group : root.GetComponents<LayoutGroup>())
+        if (group->isActiveAndEnabled()) group->Layout();
+    for (auto& child : root.children()) LayoutTree(*child);
+}
+
+}  // namespace rl

@@ -1,0 +1,46 @@
+#pragma once
+// Text: a plain or rich-text label laid out by pango inside the element's
+// rectangle. The texture is made again only when the text, the style or the
+// on-screen size changes. Labels are not hit-testable unless raycastTarget
+// is set, so a caption never takes the taps of the control it lies over.
+#include <string>
+
+#include "platform/render/TextRaster.h"
+#include "platform/ui/Graphic.h"
+
+namespace rl {
+
+// Where a label (or a layout group's children) sits inside a rectangle.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+// Fractions of the free space: x 0 left .. 1 right, y 0 top .. 1 bottom.
+Vec2 AnchorFractions(TextAnchor a);
+
+class Text : public Graphic {
+public:
+    Text();
+
+    // ---- fields ----
+    std::string text;
+    float fontSize = 40;  // canvas units
+    bool bold = false;
+    bool richText = true;
+    bool wrap = true;     // wrap at the element's width
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    std::string font = "DejaVu Sans";
+
+    // The label's size in canvas units as last drawn (0, 0 before).
+    Vec2 renderedSize() const { return renderedSize_; }
+    int rasterizations() const { return label_.rasterizations(); }
+
+    void DrawUi(DrawList& list, const Canvas& canvas) override;
+
+private:
+    LabelTexture label_;
+    Vec2 renderedSize_{};
+};
+
+}  // namespace rl

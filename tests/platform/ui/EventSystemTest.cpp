@@ -1,0 +1,172 @@
+#include "platform/render/Camera.h"
+#include "tests/platform/ui/UiFixture.h"
+
+using namespace rl;
+using rl::testing::UiTest;
+
+namespace {
+
+// Records every event an object receives, as "name.Kind".
+struct Recorder : Component, PointerHandler {
+    std::vector<std::string>* log = nullptr;
+    std::vector<PointerEventKind> kinds;
+    bool Handles(PointerEventKind kind) const override {
+        for (auto k : kinds)
+            if (k == kind) return true;
+        return false;
+    }
+    void OnPointerEvent(PointerEventKind kind, PointerEventData&) override {
+        log->push_back(gameObject().name() + "." + ToString(kind));
+    }
+};
+
+class EventRouting : public UiTest {
+protected:
+    Recorder* Record(GameObject* g, std::vector<PointerEventKind> kinds) {
+        auto* r = g->AddComponent<Recorder>();
+        r->log = &events;
+        r->kinds = std::move(kinds);
+        return r;
+    }
+    std::vector<std::string> clicks, events;
+};
+
+TEST_F(EventRouting, TopMostHitTestableElementTakesTheTap) {
+    ButtonBox("below", nullptr, {100, 100, 200, 200}, &clicks);
+    Button* above = ButtonBox("above", nullptr, {150, 150, 200, 200}, &clicks);
+
+    Tap({200, 200});  // both cover it; the later sibling is drawn on top
+    Tap({120, 120});  // only the one below
+    Tap({330, 330});  // only the one above
+    Tap({600, 600});  // nothing
+    EXPECT_EQ(clicks, (std::vector<std::string>{"above", "below", "above"}));
+
+    // Hit-test off: the tap goes through to what is below.
+    clicks.clear();
+    above->GetComponent<Image>()->raycastTarget = false;
+    Tap({200, 200});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"below"}));
+
+    // Sibling order decides what is on top.
+    clicks.clear();
+    above->GetComponent<Image>()->raycastTarget = true;
+    above->transform().SetAsFirstSibling();
+    Tap({200, 200});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"below"}));
+}
+
+TEST_F(EventRouting, CanvasesAreSearchedFromTheTopMostDrawn) {
+    GameObject* camObject = GameObject::Create("Main Camera");
+    camObject->transform().SetPosition({0, 0, -10});
+    auto* cam = camObject->AddComponent<Camera>();
+    GameObject* worldRoot = CreateUiObject("WorldCanvas", nullptr);
+    auto* world = worldRoot->AddComponent<Canvas>();
+    world->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+    world->worldCamera = cam;
+    ButtonBox("inWorld", worldRoot, {0, 0, 400, 400}, &clicks);
+
+    GameObject* popupRoot = CreateUiObject("Popup", nullptr);
+    auto* popup = popupRoot->AddComponent<Canvas>();
+    popup->sortingOrder = 5;
+    ButtonBox("onPopup", popupRoot, {0, 0, 100, 100}, &clicks);
+    ButtonBox("onBase", nullptr, {0, 0, 200, 200}, &clicks);  // overlay, order 0
+
+    Tap({50, 50});
+    Tap({150, 150});
+    Tap({300, 300});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"onPopup", "onBase", "inWorld"}));
+
+    popup->sortingOrder = -1;
+    clicks.clear();
+    Tap({50, 50});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"onBase"}));
+}
+
+TEST_F(EventRouting, EventsGoToTheNearestParentThatHandlesThem) {
+    GameObject* card = Box("card", nullptr, {100, 100, 300, 300});
+    Record(card, {PointerEventKind::PointerDown, PointerEventKind::PointerUp, PointerEventKind::PointerClick});
+    Image* face = ImageBox("face", card, {10, 10, 100, 100});  // only draws
+    (void)face;
+    Tap({150, 150});
+    EXPECT_EQ(events, (std::vector<std::string>{"card.PointerDown", "card.PointerUp", "card.PointerClick"}));
+}
+
+TEST_F(EventRouting, NoClickAfterADragAndNoneWhenLiftedElsewhere) {
+    ButtonBox("button", nullptr, {100, 100, 200, 200}, &clicks);
+    Button* b = GameObject::Find("button")->GetComponent<Button>();
+    // A drag handler on the button's own object: the drag stays there.
+    Record(&b->gameObject(), {PointerEventKind::BeginDrag, PointerEventKind::Drag, PointerEventKind::EndDrag});
+
+    Down({150, 150});
+    DragTo({155, 150}, 1);  // under the threshold: still a tap
+    Up();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_TRUE(events.empty());
+
+    Down({150, 150});
+    DragTo({250, 150}, 4);
+    Up();  // released over the button, after a drag
+    EXPECT_EQ(clicks.size(), 1u) << "a click was sent after a drag";
+    EXPECT_EQ(events.front(), "button.BeginDrag");
+    EXPECT_EQ(events.back(), "button.EndDrag");
+
+    // Without a drag handler there is no drag, but a lift away from the
+    // button is no click either.
+    b->gameObject().GetComponent<Recorder>()->SetEnabled(false);
+    Down({150, 150});
+    MoveTo({600, 600});
+    Up();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(b->pressed());
+}
+
+TEST_F(EventRouting, DragGoesToTheParentScrollViewAndTakesThePressAway) {
+    GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    view->AddComponent<Image>();
+    GameObject* content = Box("content", view, {0, 0, 1000, 200});
+    scroll->content = RectOf(*content);
+    scroll->vertical = false;
+    scroll->inertia = false;
+    Button* item = ButtonBox("item", content, {50, 50, 100, 100}, &clicks);
+    Record(&item->gameObject(), {PointerEventKind::PointerUp});
+
+    Down({100, 100});
+    EXPECT_TRUE(item->pressed());
+    DragTo({40, 100}, 6);
+    EXPECT_FALSE(item->pressed()) << "the drag took the gesture from the button";
+    EXPECT_EQ(events, (std::vector<std::string>{"item.PointerUp"}));
+    Up();
+    EXPECT_TRUE(clicks.empty());
+    // The content follows the pointer from where the drag began (the
+    // threshold, 10 pixels, is not made up).
+    EXPECT_NEAR(RectOf(*content)->anchoredPosition.x, -50, 0.01f);
+}
+
+TEST_F(EventRouting, InactiveAndDisabledElementsTakeNothing) {
+    Button* top = ButtonBox("top", nullptr, {0, 0, 100, 100}, &clicks);
+    ButtonBox("under", nullptr, {0, 0, 100, 100}, &clicks);
+    GameObject::Find("under")->transform().SetAsFirstSibling();
+    top->gameObject().SetActive(false);
+    Tap({50, 50});
+    top->gameObject().SetActive(true);
+    top->GetComponent<Image>()->SetEnabled(false);
+    Tap({50, 50});
+    top->GetComponent<Image>()->SetEnabled(true);
+    top->interactable = false;
+    Tap({50, 50});  // a greyed-out button still covers what is below it
+    EXPECT_EQ(clicks, (std::vector<std::string>{"under", "under"}));
+}
+
+TEST_F(EventRouting, ObjectDestroyedMidGestureIsForgotten) {
+    Button* b = ButtonBox("b", nullptr, {0, 0, 100, 100}, &clicks);
+    Down({50, 50});
+    DestroyImmediate(&b->gameObject());
+    Up();  // must not touch the destroyed button
+    EXPECT_TRUE(clicks.empty());
+    ButtonBox("b2", nullptr, {0, 0, 100, 100}, &clicks);
+    Tap({50, 50});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"b2"}));
+}
+
+}  // namespace
