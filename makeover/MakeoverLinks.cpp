@@ -1,6 +1,34 @@
 #include "makeover/MakeoverLinks.h"
 
+#include "ads/AdsManager.h"
+#include "shell/AudioManager.h"
+#include "shell/GameManager.h"
+#include "shell/SoundListGame.h"
+
 namespace rl {
+
+namespace {
+
+AudioSource* PlayPintarLoop() {
+    if (!AudioManager::Instance || !SoundListGame::Instance) return nullptr;
+    return AudioManager::Instance->PlaySound(SoundListGame::Instance->pintarloop, 1);
+}
+
+void StopEffect(AudioSource* source) {
+    if (AudioManager::Instance) AudioManager::Instance->StopSound(source);
+}
+
+void ShowDressingRoomBanner() {
+    if (auto* ads = Vesperlin::AdsManager::Instance()) ads->ShowBanner(false);
+}
+
+std::optional<PrincessLook> ChosenPrincess() {
+    if (!GameManager::Instance) return std::nullopt;
+    const GameManager& gm = *GameManager::Instance;
+    return PrincessLook{gm.skinToLoad, gm.eyeToLoad, gm.browsToLoad, gm.hairToLoad, gm.dressToLoad};
+}
+
+}  // namespace
 
 std::function<PointerState()> MakeoverLinks::pointer;
 std::function<AudioSource*()> MakeoverLinks::playPaintLoop;
@@ -10,10 +38,15 @@ std::function<std::optional<PrincessLook>()> MakeoverLinks::princess;
 
 void MakeoverLinks::Reset() {
     pointer = nullptr;
-    playPaintLoop = nullptr;
-    stopSound = nullptr;
-    showBanner = nullptr;
-    princess = nullptr;
+    playPaintLoop = PlayPintarLoop;
+    stopSound = StopEffect;
+    showBanner = ShowDressingRoomBanner;
+    princess = ChosenPrincess;
 }
+
+namespace {
+// The links start wired to the game's own managers.
+const bool kWired = (MakeoverLinks::Reset(), true);
+}  // namespace
 
 }  // namespace rl

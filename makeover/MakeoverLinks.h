@@ -2,10 +2,11 @@
 // What the makeover components take from modules that sit beside them: the
 // primary pointer, the painting sound, the banner and the chosen princess.
 //
-// Each link is one function that the game wires at start-up (and tests
-// replace); until it is wired a link does nothing, so painting still works
-// without sound, ads or a game manager. Keeping them here means the
-// components call one narrow door instead of reaching into those modules.
+// Each link is one function, wired from the start to the game's managers
+// (audio manager, ads manager, game manager) and replaceable by tests. A
+// manager that does not exist is skipped, so painting still works without
+// sound, ads or a game manager. Keeping them here means the components call
+// one narrow door instead of reaching into those modules.
 #include <functional>
 #include <optional>
 
@@ -46,7 +47,7 @@ struct MakeoverLinks {
     static void StopSound(AudioSource* s) { if (stopSound && s) stopSound(s); }
     static void ShowBanner() { if (showBanner) showBanner(); }
     static std::optional<PrincessLook> Princess() { return princess ? princess() : std::nullopt; }
-    // Back to the unwired state (tests).
+    // Back to the managers' wiring (tests).
     static void Reset();
 };
 
