@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,8 +34,9 @@ struct WatcherState {
     std::atomic<int64_t> lastTickNs{0};
     std::atomic<uint64_t> frames{0};
 
-    Engine* engine = nullptr;  // where the tick hook lives
+    Engine* engine = nullptr;  // where the tick hook lives; cleared when that engine goes
     int hook = 0;
+    uint64_t generation = 0;  // which Start the hook belongs to
 };
 
 WatcherState& State() {
@@ -67,18 +69,34 @@ void Watch(double threshold, std::string target) {
         s.reports.push_back(r);
         std::string text = fmt::format("Main thread has not finished a frame for {:.2f} s (threshold {:.2f} s); {} frames finished before the stall",
                                        r.stallSeconds, threshold, frames);
-        lock.unlock();
         Log::Warning("HangWatcher: {}", text);
+        // Sent under the lock: an engine being destroyed stops this thread
+        // (see Start) before its queue goes, so the message lands in a live
+        // queue or is not sent at all.
         MessageBridge::Send(target, "ANRDetected", text);
-        lock.lock();
     }
 }
 
+// Ends the thread; false when none was running.
+bool StopThread(WatcherState& s) {
+    std::thread t;
+    {
+        std::lock_guard lock(s.mutex);
+        s.stop = true;
+        t = std::move(s.thread);
+    }
+    s.wake.notify_all();
+    if (!t.joinable()) return false;
+    t.join();
+    return true;
+}
+
 void RemoveHook(WatcherState& s) {
-    // The engine may be gone already; only the current one can be asked.
-    if (s.engine && s.engine == Engine::CurrentOrNull()) s.engine->RemoveStageHook(s.hook);
+    Engine* engine = s.engine;
+    int hook = s.hook;
     s.engine = nullptr;
     s.hook = 0;
+    if (engine) engine->RemoveStageHook(hook);
 }
 
 }  // namespace
@@ -118,8 +136,19 @@ void HangWatcher::Start() {
     s.lastTickNs = NowNs();
     s.frames = 0;
     if (auto* engine = Engine::CurrentOrNull()) {
+        // The hook owns a token; the engine destroys its hooks with itself, so
+        // the token's end tells that the frames that fed the watcher are over.
+        uint64_t generation = ++s.generation;
+        std::shared_ptr<int> token(new int(0), [generation](int* p) {
+            delete p;
+            auto& st = State();
+            if (st.generation != generation) return;
+            st.engine = nullptr;
+            st.hook = 0;
+            StopThread(st);
+        });
         s.engine = engine;
-        s.hook = engine->AddStageHook(Stage::EndOfFrame, [] { HangWatcher::Tick(); });
+        s.hook = engine->AddStageHook(Stage::EndOfFrame, [token] { HangWatcher::Tick(); });
     } else {
         Log::Warning("HangWatcher: started without an engine; frames must call HangWatcher::Tick");
     }
@@ -141,14 +170,7 @@ void HangWatcher::ForceStall() {
 
 void HangWatcher::Stop() {
     auto& s = State();
-    std::thread t;
-    {
-        std::lock_guard lock(s.mutex);
-        s.stop = true;
-        t = std::move(s.thread);
-    }
-    s.wake.notify_all();
-    if (t.joinable()) t.join();
+    StopThread(s);
     RemoveHook(s);
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/android/HangWatcher.h"
+#include "platform/android/Permissions.h"
 #include "platform/android/StandardClasses.h"
 #include "platform/device/Records.h"
 #include "platform/engine/Log.h"
@@ -197,5 +199,10 @@ const std::vector<std::string>* ArgStringArray(const JavaArgs& args, size_t i, s
 }
 
 std::string Describe(const JavaValue& v) { return ToJson(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+void Shutdown() {
+    HangWatcher::Stop();
+    Permissions::Reset();
+}
 
 }  // namespace rl::android

@@ -120,9 +120,4 @@ void DefineStandardClasses(const ClassDefiner& define) {
     });
 }
 
-void Shutdown() {
-    HangWatcher::Stop();
-    Permissions::Reset();
-}
-
 }  // namespace rl::android

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -70,8 +71,9 @@ struct DeviceState {
     std::atomic<bool> paused{false};
 
     // The pressure watch.
-    Engine* attached = nullptr;
+    Engine* attached = nullptr;  // cleared when that engine goes
     int hook = 0;
+    uint64_t attachGeneration = 0;
     std::string pressureFile = "/proc/pressure/memory";
     MemoryPressureMonitor monitor;
     double nextPoll = 0;
@@ -336,17 +338,28 @@ void Device::RaiseLowMemory() {
 void Device::Attach(Engine& engine) {
     Detach();
     auto& s = State();
+    // The hook owns a token; the engine destroys its hooks with itself, and
+    // the token's end forgets the engine, so Detach never reaches a dead one.
+    uint64_t generation = ++s.attachGeneration;
+    std::shared_ptr<int> token(new int(0), [generation](int* p) {
+        delete p;
+        auto& st = State();
+        if (st.attachGeneration != generation) return;
+        st.attached = nullptr;
+        st.hook = 0;
+    });
     s.attached = &engine;
     s.nextPoll = 0;
-    s.hook = engine.AddStageHook(Stage::Input, [] { PollPressure(); });
+    s.hook = engine.AddStageHook(Stage::Input, [token] { PollPressure(); });
 }
 
 void Device::Detach() {
     auto& s = State();
-    // The engine may be gone already; only the current one can be asked.
-    if (s.attached && s.attached == Engine::CurrentOrNull()) s.attached->RemoveStageHook(s.hook);
+    Engine* engine = s.attached;
+    int hook = s.hook;
     s.attached = nullptr;
     s.hook = 0;
+    if (engine) engine->RemoveStageHook(hook);
 }
 
 void Device::SetPressureFile(const std::string& path) {

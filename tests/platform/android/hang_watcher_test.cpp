@@ -137,3 +137,20 @@ TEST_F(Watcher, ReportToAMissingObjectIsAWarningNotACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WatcherLife, EndsWithTheEngineThatFedIt) {
+    HangWatcher::Configure({kThreshold, 0, "AdsManager"});
+    {
+        Engine engine;
+        HangWatcher::Start();
+        EXPECT_TRUE(HangWatcher::Running());
+    }
+    EXPECT_FALSE(HangWatcher::Running()) << "no frames will come: the watcher must not report a stall";
+    Engine next;
+    HangWatcher::Stop();  // nothing left to stop; the new engine is untouched
+    HangWatcher::Configure({});
+}
+
+}  // namespace

@@ -113,4 +113,17 @@ TEST_F(LowMemory, MissingOrOddPressureFile) {
     EXPECT_EQ(log.Count("is not in the expected form"), 1) << "said once";
 }
 
+TEST_F(LowMemory, DetachAfterTheEngineWentLeavesTheNextEngineAlone) {
+    {
+        Engine first;
+        Device::Attach(first);
+    }
+    Engine second;
+    int runs = 0;
+    second.AddStageHook(Stage::Input, [&] { ++runs; });  // may get the same id the first engine gave
+    Device::Detach();
+    second.Step(0.1f);
+    EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
