@@ -1,6 +1,7 @@
 // Cameras: conversions between screen pixels and world units, and which
 // camera is the main one.
 #include "platform/engine/Log.h"
+#include "platform/render/ScreenBounds.h"
 #include "tests/platform/render/RenderFixture.h"
 
 namespace rl::test {
@@ -78,6 +79,31 @@ TEST_F(Cameras, ACameraOfNoSizeDrawsNothingAndSaysSoOnce) {
     Frame();
     EXPECT_COLOR_NEAR(Pixel(10, 10), Color(0, 0, 1));
     EXPECT_EQ(log.Count("orthographic size 0"), 1);
+}
+
+
+TEST_F(Cameras, SpriteScreenRectFollowsTheCameraThatShowsTheObject) {
+    auto* back = MakeCamera("Back");
+    back->depth = 0;
+    auto* ui = MakeCamera("UI camera");
+    ui->depth = 1;
+    ui->cullingMask = 1u << 5;
+    ui->orthographicSize = 9;  // 5 pixels a unit
+    auto* s = MakeSprite("Card", Square(20, 10), {2, 1}, Color::White());  // 2 x 2 units
+    auto r = SpriteScreenRect(s->gameObject());
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->x, 80 + 10, 1e-3);  // through the back camera: 10 pixels a unit
+    EXPECT_NEAR(r->y, 45 + 0, 1e-3);
+    EXPECT_NEAR(r->w, 20, 1e-3);
+    s->gameObject().SetLayer(5);
+    r = SpriteScreenRect(s->gameObject());
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->x, 80 + 5, 1e-3);
+    EXPECT_NEAR(r->w, 10, 1e-3);
+    s->gameObject().SetLayer(7);  // nobody sees layer 7 but the back camera
+    EXPECT_EQ(ScreenCameraFor(7), back);
+    s->gameObject().SetActive(false);
+    EXPECT_FALSE(SpriteScreenRect(s->gameObject()));
 }
 
 }  // namespace
