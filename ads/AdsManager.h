@@ -17,7 +17,6 @@
 #include "ads/AdTypes.h"
 #include "ads/AdmobAdsSystem.h"
 #include "ads/IAdsSystem.h"
-#include "ads/LevelPlayAdsSystem.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"

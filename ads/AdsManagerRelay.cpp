@@ -4,7 +4,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "ads/AdmobAdsSystem.h"
 #include "ads/AdsManager.h"
+#include "ads/LevelPlayAdsSystem.h"
 
 namespace Vesperlin {
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ads/AdsManager.h"
+#include "ads/LevelPlayAdsSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Optional.h"
 
