@@ -1,0 +1,144 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/EventSystem.h"
+
+namespace rl {
+namespace {
+
+struct State {
+    Engine* engine = nullptr;
+    int hook = 0;
+    unsigned generation = 0;
+    std::deque<DisplayEvent> queue;
+    std::vector<std::pair<int, std::function<void()>>> sources;
+    int nextSource = 1;
+
+    bool down = false, held = false, up = false, back = false;
+    Vec2 position{};
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// Applies queued events up to the second change of the pointer or the
+// second back press of this frame.
+void ApplyQueue(Engine& engine) {
+    State& s = S();
+    s.down = s.up = s.back = false;
+    while (!s.queue.empty()) {
+        DisplayEvent e = s.queue.front();
+        bool stop = false;
+        switch (e.kind) {
+            case DisplayEvent::Kind::PointerMove:
+                s.position = {e.x, e.y};
+                break;
+            case DisplayEvent::Kind::PointerDown:
+                if (s.held) {  // a second down without an up: just a move
+                    s.position = {e.x, e.y};
+                    break;
+                }
+                s.position = {e.x, e.y};
+                s.held = s.down = true;
+                stop = true;
+                break;
+            case DisplayEvent::Kind::PointerUp:
+                s.position = {e.x, e.y};
+                if (!s.held) break;
+                s.held = false;
+                s.up = true;
+                stop = true;
+                break;
+            case DisplayEvent::Kind::Back:
+                if (s.back) return;  // stays queued for the next frame
+                s.back = true;
+                break;
+            case DisplayEvent::Kind::FocusLost: engine.SendApplicationFocus(false); break;
+            case DisplayEvent::Kind::FocusGained: engine.SendApplicationFocus(true); break;
+            case DisplayEvent::Kind::Pause: engine.SendApplicationPause(true); break;
+            case DisplayEvent::Kind::Resume: engine.SendApplicationPause(false); break;
+            case DisplayEvent::Kind::Quit:
+            case DisplayEvent::Kind::Resized: break;
+        }
+        s.queue.pop_front();
+        if (stop) break;
+    }
+}
+
+void RunInputStage(Engine& engine) {
+    State& s = S();
+    auto sources = s.sources;  // a source may remove itself
+    for (auto& src : sources) src.second();
+    ApplyQueue(engine);
+    PointerSample sample;
+    sample.position = s.position;
+    sample.pressed = s.down;
+    sample.held = s.held;
+    sample.released = s.up;
+    EventSystem::Current().Process(sample);
+}
+
+}  // namespace
+
+bool Input::GetPointerDown() { return S().down; }
+bool Input::GetPointer() { return S().held; }
+bool Input::GetPointerUp() { return S().up; }
+Vec2 Input::pointerPosition() { return S().position; }
+bool Input::GetBackDown() { return S().back; }
+
+void Input::Install(Engine& engine) {
+    State& s = S();
+    // A hook left on a living engine by an earlier installation goes inert;
+    // hooks are never removed from an engine we are not sure still exists.
+    unsigned generation = ++s.generation;
+    s.engine = &engine;
+    s.queue.clear();
+    s.down = s.held = s.up = s.back = false;
+    Vec2 view = Renderer::ViewSize();
+    s.position = {view.x / 2, view.y / 2};
+    EventSystem::Current().Reset();
+    s.hook = engine.AddStageHook(Stage::Input, [&engine, generation] {
+        if (S().generation == generation) RunInputStage(engine);
+    });
+}
+
+void Input::Uninstall() {
+    State& s = S();
+    ++s.generation;
+    if (s.engine && Engine::CurrentOrNull() == s.engine) s.engine->RemoveStageHook(s.hook);
+    s.engine = nullptr;
+    s.hook = 0;
+    s.queue.clear();
+    s.down = s.held = s.up = s.back = false;
+    EventSystem::Current().Reset();
+}
+
+bool Input::installed() { return S().engine != nullptr; }
+
+void Input::Feed(const DisplayEvent& event) { S().queue.push_back(event); }
+
+void Input::Feed(const std::vector<DisplayEvent>& events) {
+    for (auto& e : events) Feed(e);
+}
+
+size_t Input::pending() { return S().queue.size(); }
+
+int Input::AddSource(std::function<void()> source) {
+    State& s = S();
+    int id = s.nextSource++;
+    s.sources.push_back({id, std::move(source)});
+    return id;
+}
+
+void Input::RemoveSource(int id) {
+    auto& v = S().sources;
+    v.erase(std::remove_if(v.begin(), v.end(), [id](auto& p) { return p.first == id; }), v.end());
+}
+
+}  // namespace rl

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+
+using namespace rl;
+
+namespace {
+
+using K = DisplayEvent::Kind;
+
+struct Snapshot {
+    bool down, held, up, back;
+    Vec2 position;
+    bool operator==(const Snapshot&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
+    return o << "{down " << s.down << " held " << s.held << " up " << s.up << " back " << s.back << " at "
+             << s.position.x << "," << s.position.y << "}";
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    InputTest() { Input::Install(engine); }
+    ~InputTest() override { Input::Uninstall(); }
+    Snapshot Step() {
+        engine.Step(1.f / 60);
+        return {Input::GetPointerDown(), Input::GetPointer(), Input::GetPointerUp(), Input::GetBackDown(),
+                Input::pointerPosition()};
+    }
+    static DisplayEvent E(K kind, float x = 0, float y = 0) { return {kind, x, y}; }
+    Engine engine;
+};
+
+TEST_F(InputTest, PressHoldAndLiftAreOneFrameEach) {
+    Input::Feed(E(K::PointerDown, 10, 20));
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {10, 20}}));
+    Input::Feed(E(K::PointerMove, 15, 25));
+    EXPECT_EQ(Step(), (Snapshot{false, true, false, false, {15, 25}}));
+    Input::Feed(E(K::PointerUp, 16, 26));
+    EXPECT_EQ(Step(), (Snapshot{false, false, true, false, {16, 26}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {16, 26}}));
+}
+
+TEST_F(InputTest, EventsFedTogetherArePlayedOutOverFrames) {
+    // A tap and a double back press arriving in one frame, as a script feeds
+    // them: the down and the up land in separate frames, one back per frame.
+    Input::Feed({E(K::PointerMove, 5, 5), E(K::PointerDown, 5, 5), E(K::PointerUp, 5, 5), E(K::Back), E(K::Back)});
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {5, 5}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, true, false, {5, 5}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, true, {5, 5}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, true, {5, 5}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {5, 5}}));
+    EXPECT_EQ(Input::pending(), 0u);
+}
+
+TEST_F(InputTest, UnmatchedDownsAndUpsDoNotConfuseTheState) {
+    Input::Feed({E(K::PointerUp, 1, 1), E(K::PointerDown, 2, 2), E(K::PointerDown, 3, 3)});
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {2, 2}})) << "a lift without a press is ignored";
+    EXPECT_EQ(Step(), (Snapshot{false, true, false, false, {3, 3}})) << "a second press is only a move";
+}
+
+struct FocusProbe : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnApplicationFocus(bool f) override { log->push_back(f ? "focus" : "unfocus"); }
+    void OnApplicationPause(bool p) override { log->push_back(p ? "pause" : "resume"); }
+};
+
+TEST_F(InputTest, FocusAndPauseReachComponentsInOrder) {
+    std::vector<std::string> log;
+    auto* probe = GameObject::Create("probe")->AddComponent<FocusProbe>();
+    probe->log = &log;
+    Input::Feed({E(K::FocusLost), E(K::Pause), E(K::Resume), E(K::FocusGained), E(K::Quit), E(K::Resized, 9, 9)});
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"unfocus", "pause", "resume", "focus"}));
+    EXPECT_EQ(Input::pointerPosition(), (Vec2{640, 360})) << "Resized carries no pointer position";
+}
+
+TEST(InputInstall, ReinstallingOnANewEngineStartsClean) {
+    {
+        Engine first;
+        Input::Install(first);
+        Input::Feed(DisplayEvent{K::PointerDown, 1, 1});
+        first.Step(0.1f);
+        EXPECT_TRUE(Input::GetPointer());
+    }  // the engine goes without an Uninstall
+    Engine second;
+    Input::Install(second);
+    EXPECT_FALSE(Input::GetPointer());
+    Input::Feed(DisplayEvent{K::Back});
+    second.Step(0.1f);
+    EXPECT_TRUE(Input::GetBackDown());
+    Input::Uninstall();
+    second.Step(0.1f);
+    EXPECT_FALSE(Input::GetBackDown());
+}
+
+}  // namespace
