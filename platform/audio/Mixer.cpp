@@ -20,19 +20,30 @@ VoiceId NextId() {
 float SafeGain(float g) { return std::isfinite(g) ? std::clamp(g, 0.f, 1.f) : 0.f; }
 
 // Plays one voice into the block; returns false when the voice is done.
+// The position is split into a whole clip frame and a remainder in output
+// frames, so the per-sample step needs no division.
 bool MixOne(Voice& v, float* out, int frames, int rate, float rampStep) {
     const AudioClip& clip = *v.clip;
     const uint64_t clipFrames = clip.samples();
-    const uint64_t end = clipFrames * static_cast<uint64_t>(rate);
+    const uint64_t outRate = static_cast<uint64_t>(rate);
     const uint64_t step = static_cast<uint64_t>(clip.frequency());
     const int ch = clip.channels();
     const float* s = clip.data().data();
-    if (clipFrames == 0 || (!v.loop && v.phase >= end)) return false;
+    const float invRate = 1.f / static_cast<float>(rate);
+    if (clipFrames == 0) return false;
 
+    uint64_t idx = v.phase / outRate;
+    uint64_t rem = v.phase % outRate;
+    bool alive = true;
     for (int i = 0; i < frames; ++i) {
-        if (v.phase >= end) v.phase %= end;  // only loops get here: one-shots stop below
-        const uint64_t idx = v.phase / static_cast<uint64_t>(rate);
-        const float frac = static_cast<float>(v.phase % static_cast<uint64_t>(rate)) / static_cast<float>(rate);
+        if (idx >= clipFrames) {
+            if (!v.loop) {
+                alive = false;
+                break;
+            }
+            idx %= clipFrames;
+        }
+        const float frac = static_cast<float>(rem) * invRate;
         const uint64_t next = idx + 1 < clipFrames ? idx + 1 : (v.loop ? 0 : idx);
         const float* a = s + idx * static_cast<uint64_t>(ch);
         const float* b = s + next * static_cast<uint64_t>(ch);
@@ -44,11 +55,18 @@ bool MixOne(Voice& v, float* out, int frames, int rate, float rampStep) {
         out[2 * i] += left * v.gain;
         out[2 * i + 1] += right * v.gain;
 
-        v.phase += step;
-        if (v.releasing && v.gain <= 0) return false;
-        if (!v.loop && v.phase >= end) return false;
+        rem += step;
+        while (rem >= outRate) {  // at most kMaxRate / rate turns
+            rem -= outRate;
+            ++idx;
+        }
+        if ((v.releasing && v.gain <= 0) || (!v.loop && idx >= clipFrames)) {
+            alive = false;
+            break;
+        }
     }
-    return true;
+    v.phase = idx * outRate + rem;
+    return alive;
 }
 
 }  // namespace
