@@ -60,7 +60,7 @@ public:
     AdsSystemRef() = default;
     template <class T>
         requires std::derived_from<T, rl::Component> && std::derived_from<T, IAdsSystem>
-    AdsSystemRef(T* adapter)  // NOLINT(google-explicit-constructor): assigned like a pointer
+    AdsSystemRef(T* adapter)  // implicit: assigned like the pointer it stands for
         : component_(adapter), system_(adapter), admob_(dynamic_cast<IAdmobFormats*>(adapter)) {}
 
     IAdsSystem* Get() const { return component_ ? system_ : nullptr; }
