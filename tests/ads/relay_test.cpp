@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "ads/AdsManager.h"
@@ -13,7 +15,7 @@ namespace {
 // behind once it lets go must be zero.
 size_t AdapterListeners() {
     auto shared = [](auto tag) {
-        using R = decltype(tag);
+        using R = typename decltype(tag)::type;
         return R::OnSDKInitialized.Count() + R::OnLogSent.Count() + R::OnBannerLoaded.Count() +
                R::OnBannerFailedToLoad.Count() + R::OnBannerShown.Count() + R::OnBannerClicked.Count() +
                R::OnInterstitialLoaded.Count() + R::OnInterstitialClosed.Count() + R::OnInterstitialClicked.Count() +
@@ -21,7 +23,7 @@ size_t AdapterListeners() {
                R::OnAdStateChanged.Count();
     };
     using A = AdmobAdsSystem;
-    return shared(AdmobAdsSystem{}) + shared(LevelPlayAdsSystem{}) + A::OnRewardedInterstitialLoaded.Count() +
+    return shared(std::type_identity<AdmobAdsSystem>{}) + shared(std::type_identity<LevelPlayAdsSystem>{}) + A::OnRewardedInterstitialLoaded.Count() +
            A::OnRewardedInterstitialClicked.Count() + A::OnAppOpenAdLoaded.Count() + A::OnAppOpenAdClosed.Count() +
            A::OnAppOpenAdClicked.Count() + A::OnPaidEvent.Count() + LevelPlayAdsSystem::OnImpressionDataReady.Count();
 }
