@@ -20,6 +20,8 @@ using json = nlohmann::json;
 const char* const kSectionNames[] = {"admob",   "levelplay", "consent",     "firebase",    "gallery",
                                      "review",  "attribution", "permissions", "watchdog"};
 
+constexpr int kMaxDepth = 32;
+
 struct Declared {
     json defaults;
     Services::Apply apply;
@@ -145,11 +147,21 @@ bool Parse(std::string_view text, const std::string& origin, json& out, std::str
     std::vector<std::set<std::string>> keys;
     std::vector<std::string> path;
     std::string duplicate;
-    json::parser_callback_t cb = [&](int, json::parse_event_t event, json& parsed) {
+    bool tooDeep = false;
+    json::parser_callback_t cb = [&](int depth, json::parse_event_t event, json& parsed) {
         switch (event) {
+            case json::parse_event_t::array_start:
             case json::parse_event_t::object_start:
-                keys.emplace_back();
-                path.emplace_back();
+                // Copying and comparing values recurses; a file nested past
+                // any real use is refused rather than allowed to exhaust the stack.
+                if (depth >= kMaxDepth || tooDeep) {
+                    tooDeep = true;
+                    return false;
+                }
+                if (event == json::parse_event_t::object_start) {
+                    keys.emplace_back();
+                    path.emplace_back();
+                }
                 break;
             case json::parse_event_t::object_end:
                 if (!keys.empty()) keys.pop_back();
@@ -174,6 +186,10 @@ bool Parse(std::string_view text, const std::string& origin, json& out, std::str
         out = json::parse(text.begin(), text.end(), cb, true, true);
     } catch (const json::exception& e) {
         error = "services file " + origin + ": " + StripJsonPrefix(e.what());
+        return false;
+    }
+    if (tooDeep) {
+        error = "services file " + origin + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     }
     if (!duplicate.empty()) {

@@ -112,6 +112,22 @@ TEST_F(ServicesTest, MalformedFilesAreRefusedNamingTheProblem) {
     }
 }
 
+TEST_F(ServicesTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    std::string error;
+    std::string fine = "{\"gallery\": {\"x\": " + std::string(20, '[') + std::string(20, ']') + "}}";
+    EXPECT_TRUE(Services::LoadText(fine, "fine.json", error)) << error;
+    json before = Services::Section("gallery");
+    std::string deep = "{\"gallery\": {\"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}}";
+    EXPECT_FALSE(Services::LoadText(deep, "deep.json", error));
+    EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+    EXPECT_EQ(Services::Section("gallery"), before) << "the earlier file stays";
+    std::string open = "{\"gallery\": {\"x\": " + std::string(200000, '[');
+    EXPECT_FALSE(Services::LoadText(open, "open.json", error));
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    EXPECT_FALSE(Services::LoadText(objects, "objects.json", error));
+}
+
 TEST_F(ServicesTest, RefusedReloadKeepsTheEarlierFile) {
     DeclareAdmob();
     std::string error;
