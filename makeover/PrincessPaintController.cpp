@@ -505,13 +505,18 @@ void PrincessPaintController::BakeNails() {
             Log::Warning("PrincessPaintController: nail {} has no read-back texture; bake skipped", activeNailId);
         DestroyChildren(maskNailsPoint.Get());
     }
-    if (cambaiTipoNailBrush) {
+    // A touch's change is made once, by the bake it started (or the next
+    // one). Keeping the flags for later bakes would make the lift after the
+    // first stroke in a new polish wipe the paint it has just baked.
+    const bool changeNail = cambaiTipoNailBrush, changePolish = cambiaMascaraNail;
+    cambaiTipoNailBrush = cambiaMascaraNail = false;
+    if (changeNail) {
         if (auto* r = nailRenderer(activeNailId)) r->SetEnabled(false);
         activeNailId = prevNailId;
         if (auto* r = nailRenderer(activeNailId)) r->SetEnabled(true);
         SetUpNailsDrag();
     }
-    if (cambiaMascaraNail) {
+    if (changePolish) {
         if (prevNailTransform) ShowOnlyChild(prevNailTransform.Get(), activeNailType);
         if (auto* m = nailMask(activeNailId)) m->sprite = nullptr;
         if (auto* r = nailRenderer(activeNailId)) r->sprite = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // A small painting rig built in code: a headless display, a main camera of
-// 10 pixels a unit over a 16 x 9 unit view, a paint camera rendering into
+// 10.24 pixels a unit over a 15.6 x 8.8 unit view, a paint camera rendering into
 // 128 x 128 textures (12.5 units across at 10.24 pixels a unit), plain
 // square colour layers for the lips and the eyes, the stroke templates, and
 // a scripted finger that the controller reads through its pointer link.
@@ -126,7 +126,9 @@ protected:
         auto* camObject = GameObject::Create("Main Camera");
         camObject->SetTag("MainCamera");
         mainCamera = camObject->AddComponent<Camera>();
-        mainCamera->orthographicSize = 4.5f;
+        // The same 10.24 pixels a unit as the paint textures, on the same
+        // grid, so a baked texel lands on one view pixel.
+        mainCamera->orthographicSize = kHeight / PrincessPaintController::kBakePixelsPerUnit / 2;
         mainCamera->backgroundColor = kBackground;
         mainCamera->cullingMask = (1u << 0) | (1u << kShared);
         camObject->transform().SetPosition({0, 0, -10});

@@ -1,0 +1,204 @@
+// Pixels: paint shows under the finger at once, only inside its feature's
+// area, looks the same after the bake, and a wipe removes it.
+#include "tests/makeover/PaintFixture.h"
+
+namespace rl::test {
+namespace {
+
+class Bake : public PaintFixture {
+protected:
+    // A zig-zag over the lips that also runs past their top edge.
+    void PaintLips() {
+        Press({1, -1.5f});
+        Move({2, -1.5f});
+        Move({3, -0.5f});
+        Move({3, 1.0f});  // out of the lips area
+        Move({1.5f, -0.5f});
+    }
+    static int Differing(const TexturePtr& a, const TexturePtr& b) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!Near(a->GetPixel(x, y), b->GetPixel(x, y), 4.f / 255)) ++n;
+        return n;
+    }
+    static int Counting(const TexturePtr& view, Color c) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) n += Near(view->GetPixel(x, y), c, 4.f / 255);
+        return n;
+    }
+};
+
+TEST_F(Bake, PaintAppearsUnderTheFingerAtOnceAndOnlyInsideTheFeature) {
+    Arm(BS::LipsMakeUp);
+    Press({1, -1.5f});
+    Move({2, -1.5f});
+    auto view = ReadView();
+    EXPECT_COLOR(PixelAt(view, {1.5f, -1.5f}), kLipsColour);   // under the stroke, before any bake
+    EXPECT_COLOR(PixelAt(view, {1.5f, -0.5f}), kBackground);   // lips, but not painted
+    Move({3, -0.5f});
+    Move({3, 1.0f});  // a turn: the new segment from (2, -1.5) follows the finger
+    view = ReadView();
+    EXPECT_COLOR(PixelAt(view, {2.4f, -0.5f}), kLipsColour);
+    EXPECT_COLOR(PixelAt(view, {3, 0.6f}), kBackground);       // the stroke left the lips
+    // Nothing of the paint falls outside the lips' rectangle.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            Vec3 w = mainCamera->ScreenToWorldPoint({x + 0.5f, y + 0.5f, 0});
+            if (!Near(view->GetPixel(x, y), kBackground)) {
+                EXPECT_TRUE(kLipsArea.Contains(w.xy())) << "paint at " << w.x << ", " << w.y;
+            }
+        }
+}
+
+TEST_F(Bake, PaintLooksTheSameAfterTheLift) {
+    Arm(BS::LipsMakeUp);
+    PaintLips();
+    auto before = ReadView();
+    const int painted = Counting(before, kLipsColour);
+    ASSERT_GT(painted, 40);
+    Lift();
+    Frame();
+    EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
+    ASSERT_TRUE(c->renderMaskLips->sprite);
+    auto after = ReadView();
+    // Texel for pixel the same picture.
+    EXPECT_EQ(Differing(before, after), 0) << painted << " painted pixels";
+    EXPECT_COLOR(PixelAt(after, {2, -1.5f}), kLipsColour);
+    EXPECT_COLOR(PixelAt(after, {2.4f, -0.5f}), kLipsColour);
+
+    // A second stroke adds to the first: both stay after its bake.
+    Press({1, -0.4f});
+    Move({1.2f, -0.4f});
+    Lift();
+    Frame();
+    after = ReadView();
+    EXPECT_COLOR(PixelAt(after, {2, -1.5f}), kLipsColour);
+    EXPECT_COLOR(PixelAt(after, {1.1f, -0.4f}), kLipsColour);
+    // The baked sprite is 10.24 texels a unit over the common size, centred.
+    EXPECT_FLOAT_EQ(c->renderMaskLips->sprite->pixelsPerUnit(), 10.24f);
+    EXPECT_EQ(c->renderMaskLips->sprite->texture(), c->texLips);
+    EXPECT_EQ(c->texLips->width(), kRt);
+}
+
+TEST_F(Bake, WipeRemovesTheFeaturesPaint) {
+    struct Case {
+        BS status;
+        Vec2 at;
+        Color colour;
+        void (PrincessPaintController::*wipe)();
+    };
+    const Case cases[] = {
+        {BS::LipsMakeUp, {2, -1}, kLipsColour, &PrincessPaintController::CleanLipsMasks},
+        {BS::EyeMakeUp, {-3, 1.75f}, kEyeColour, &PrincessPaintController::CleanEyeMasks},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        Arm(k.status);
+        Press(k.at);
+        Move(k.at + Vec2{0.6f, 0});
+        Lift();
+        Frame();
+        EXPECT_COLOR(PixelAt(ReadView(), k.at + Vec2{0.3f, 0}), k.colour);
+        (c->*k.wipe)();
+        Frame();
+        EXPECT_COLOR(PixelAt(ReadView(), k.at + Vec2{0.3f, 0}), kBackground);
+    }
+    // The other feature's paint is not touched by a wipe.
+    Arm(BS::LipsMakeUp);
+    Press({2, -1});
+    Move({2.6f, -1});
+    Lift();
+    Frame();
+    c->CleanEyeMasks();
+    Frame();
+    EXPECT_COLOR(PixelAt(ReadView(), {2.3f, -1}), kLipsColour);
+}
+
+TEST_F(Bake, EyeShadowNeverShowsOnTheLips) {
+    Arm(BS::EyeMakeUp);
+    Press({-3, 1.75f});
+    Move({-1, 0});
+    Move({2, -1});   // across the lips
+    Move({3, -1.5f});
+    auto live = ReadView();
+    Lift();
+    Frame();
+    auto baked = ReadView();
+    for (const auto& view : {live, baked}) {
+        EXPECT_COLOR(PixelAt(view, {-2.8f, 1.6f}), kEyeColour);
+        EXPECT_COLOR(PixelAt(view, {2, -1}), kBackground);
+        EXPECT_COLOR(PixelAt(view, {3, -1.5f}), kBackground);
+    }
+}
+
+TEST_F(Bake, OldFaceMakeupStaysVisibleUntilTheNextBake) {
+    Arm(BS::FaceMakeUp);
+    Press({-3, -3});
+    Move({-2.8f, -3});
+    auto live = ReadView();
+    EXPECT_COLOR(PixelAt(live, {-2.8f, -3}), kBlush);  // the trail, at once
+    Lift();
+    Frame();
+    ASSERT_TRUE(c->rederFaceVisible->sprite);
+    EXPECT_EQ(c->renderFace->sprite, c->rederFaceVisible->sprite);
+    EXPECT_FALSE(c->texFace->hasAlpha());
+    EXPECT_COLOR(PixelAt(ReadView(), {-2.8f, -3}), kBlush);
+
+    c->makeUpId = 0;
+    c->CleanFaceMasks();  // a new blush colour was chosen
+    Frame();
+    EXPECT_FALSE(c->renderFace->sprite);
+    EXPECT_COLOR(PixelAt(ReadView(), {-2.8f, -3}), kBlush);
+
+    Press({3, 3});
+    Move({3.2f, 3});
+    Lift();
+    Frame();
+    auto after = ReadView();
+    EXPECT_COLOR(PixelAt(after, {3.2f, 3}), kBlush);
+    EXPECT_FALSE(Near(PixelAt(after, {-2.8f, -3}), kBlush)) << "the old blush went with the new bake";
+}
+
+TEST_F(Bake, ArmingSwitchesPaintCameraTargetsAndRenderers) {
+    struct Case {
+        BS status;
+        RenderTexturePtr target;
+        bool eyes, face, lips;
+    };
+    const Case cases[] = {
+        {BS::EyeMakeUp, rtEyes, true, false, false},
+        {BS::RimelMakeUp, rtRimel, false, false, false},
+        {BS::FaceMakeUp, rtFace, false, true, false},
+        {BS::LipsMakeUp, rtLips, false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        Arm(k.status);
+        EXPECT_TRUE(paintCamera->enabled());
+        EXPECT_FALSE(nailCamera->enabled());
+        EXPECT_EQ(paintCamera->targetTexture, k.target);
+        EXPECT_EQ(c->renderEyes->enabled(), k.eyes);
+        EXPECT_EQ(c->renderFace->enabled(), k.face);
+        EXPECT_EQ(c->renderLips->enabled(), k.lips);
+    }
+    EXPECT_TRUE(c->renderRimel->enabled()) << "mascara's renderer stays once shown";
+
+    Arm(BS::NailsMakeUp, 1);
+    EXPECT_FALSE(paintCamera->enabled());
+    EXPECT_TRUE(nailCamera->enabled());
+    EXPECT_EQ(nailCamera->targetTexture, rtNails);
+    EXPECT_EQ(c->activeNailType, 1);
+    EXPECT_EQ(c->brushTransform, c->brushNails);
+
+    c->SetUpBrush(BS::None, 0);
+    EXPECT_TRUE(paintCamera->enabled());
+    EXPECT_FALSE(nailCamera->enabled());
+    EXPECT_FALSE(c->brushNails->activeSelf());
+    EXPECT_FLOAT_EQ(c->brushNails->transform().position().y, 20);
+    for (auto& r : c->renderNails) EXPECT_FALSE(r->enabled());
+}
+
+}  // namespace
+}  // namespace rl::test
