@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kThreshold = 0.3;
+constexpr double kThreshold = 0.5;
 
 // Stands where the game's tracker stands: a component that offers the two
 // methods the Android side calls by name.
