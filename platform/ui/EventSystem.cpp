@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectMask.h"

@@ -44,9 +44,9 @@ struct PointerEventData {
     Ref<GameObject> pointerPress;       // took the pointer down (or the click)
     Ref<GameObject> pointerDrag;        // takes the drag events
     Ref<GameObject> rawPointerPress;    // hit when the pointer went down
-    // The camera of the canvas that was hit (null for screen-space overlay
+    // The camera of the canvas that was hit (empty for screen-space overlay
     // canvases): what handlers convert screen points with.
-    Camera* pressEventCamera = nullptr;
+    Ref<Camera> pressEventCamera;
     // A handler may set this to stop the event from reaching the next
     // handler of the same object (the event system resets it per event).
     bool used = false;

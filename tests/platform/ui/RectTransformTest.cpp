@@ -234,3 +234,26 @@ TEST(VerticalLayout, ColumnRunsTopToBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RectTransformGeometry, NativeSizeFollowsTheSpritePixelsAtTheCanvasUnits) {
+    Image* img = ImageBox("img", nullptr, {0, 0, 10, 10});
+    auto tex = Texture::Create(64, 32);
+    struct Case {
+        float spritePpu, canvasPpu;
+        Vec2 size;
+    };
+    for (Case c : {Case{100, 100, {64, 32}}, Case{200, 100, {32, 16}}, Case{50, 100, {128, 64}}}) {
+        img->sprite = Sprite::Create(tex, {0.5f, 0.5f}, c.spritePpu);
+        canvas->referencePixelsPerUnit = c.canvasPpu;
+        img->SetNativeSize();
+        EXPECT_EQ(img->rectTransform()->size(), c.size) << c.spritePpu;
+    }
+    // Stretched anchors are collapsed, or the size would still follow the parent.
+    img->rectTransform()->SetAnchors({0, 0}, {1, 1});
+    img->SetNativeSize();
+    EXPECT_EQ(img->rectTransform()->size(), (Vec2{128, 64}));
+}
+
+}  // namespace
