@@ -1,112 +1,221 @@
 #include "localization/CSVReader.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rl {
 
 namespace {
 
-// Walks the lines of a text. The next CR and the next LF are each searched
-// once with memchr and reused until the walk passes them, so a file without
-// CRs costs one failed search in all.
-class LineWalker {
-public:
-    explicit LineWalker(std::string_view text) : text_(text), nextCR_(Find('\r')), nextLF_(Find('\n')) {}
+// One pass over the text that stops only at the five bytes the format cares
+// about: ',', '"', '\', CR and LF. A line's commas are noted with the number
+// of quotes before them; at the line's end, a comma splits when the quotes
+// after it (the line's total less those before) are even in number, which is
+// what SPLIT_RE's look-ahead tests. Line ends follow LINE_SPLIT_RE: CR LF and
+// LF CR are one break, any other CR or LF is one break on its own.
+//
+// onLine(line, fields, holdsBackslash) runs for every line, the last one too
+// (empty when the text ends with a break). Fields are views into text.
+// The state lives in locals so that the compiler keeps it in registers.
+// Bits set in a 16-bit mask, without a library call where the target lacks
+// the instruction.
+inline std::size_t PopCount(unsigned x) {
+#if defined(__POPCNT__)
+    return static_cast<std::size_t>(__builtin_popcount(x));
+#else
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<std::size_t>((x + (x >> 8)) & 0x1Fu);
+#endif
+}
 
-    bool Next(std::string_view& line) {
-        if (done_) return false;
-        std::size_t n = text_.size();
-        if (nextCR_ < pos_) nextCR_ = Find('\r');
-        if (nextLF_ < pos_) nextLF_ = Find('\n');
-        std::size_t end = std::min(nextCR_, nextLF_);
-        if (end == n) {
-            line = text_.substr(pos_);
-            done_ = true;
-            return true;
-        }
-        line = text_.substr(pos_, end - pos_);
-        // The first alternative that matches wins: "\r\n" and "\n\r" are one
-        // break, "\r\r" and "\n\n" are two.
-        char other = text_[end] == '\r' ? '\n' : '\r';
-        pos_ = end + ((end + 1 < n && text_[end + 1] == other) ? 2 : 1);
-        return true;
-    }
+inline std::size_t PopCount64(std::uint64_t x) {
+#if defined(__POPCNT__)
+    return static_cast<std::size_t>(__builtin_popcountll(x));
+#else
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
 
-private:
-    std::size_t Find(char c) const {
-        if (pos_ >= text_.size()) return text_.size();
-        const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-        return hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    // Positions of the next CR and LF at or after pos_, text_.size() for none.
-    std::size_t nextCR_;
-    std::size_t nextLF_;
-    bool done_ = false;
+struct Comma {
+    std::size_t pos;
+    std::size_t quotesBefore;
 };
+
+template <class OnLine>
+void Scan(std::string_view text, std::vector<Comma>& commas, std::vector<std::string_view>& fields, OnLine&& onLine) {
+    const char* const base = text.data();
+    const std::size_t size = text.size();
+    std::size_t lineStart = 0;
+    std::size_t pairEnd = SIZE_MAX;  // just past the last two-byte break
+    std::size_t quotes = 0;
+    bool backslash = false;
+    // commas is storage only: the line's commas are its first commaCount
+    // entries, written without a call per comma.
+    std::size_t commaCount = 0;
+    if (commas.size() < 64) commas.resize(64);
+    auto roomFor = [&](std::size_t more) {
+        if (commaCount + more > commas.size()) commas.resize(2 * commas.size() + more);
+    };
+
+    auto endLine = [&](std::size_t end) {
+        fields.clear();
+        std::size_t start = lineStart;
+        for (std::size_t k = 0; k < commaCount; ++k) {
+            const Comma& c = commas[k];
+            if ((quotes - c.quotesBefore) % 2 == 0) {
+                fields.emplace_back(base + start, c.pos - start);
+                start = c.pos + 1;
+            }
+        }
+        fields.emplace_back(base + start, end - start);
+        onLine(std::string_view(base + lineStart, end - lineStart), fields, backslash);
+        commaCount = 0;
+        quotes = 0;
+        backslash = false;
+    };
+    auto handle = [&](std::size_t pos) __attribute__((always_inline)) {
+        char c = base[pos];
+        switch (c) {
+            case ',':
+                roomFor(1);
+                commas[commaCount++] = {pos, quotes};
+                return;
+            case '"': ++quotes; return;
+            case '\\': backslash = true; return;
+            default: break;
+        }
+        if (pos + 1 == pairEnd) return;  // the second byte of a CR LF or LF CR
+        endLine(pos);
+        char other = c == '\r' ? '\n' : '\r';
+        std::size_t next = pos + 1;
+        if (next < size && base[next] == other) pairEnd = ++next;
+        lineStart = next;
+    };
+
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'),
+                  cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    // 64 bytes at a time: a text line holds a comma every few dozen bytes, so
+    // wide steps mean few branches per line.
+    auto masks = [&](const char* p, const __m128i& a, const __m128i& b) {
+        std::uint64_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+            m |= static_cast<std::uint64_t>(bits) << (16 * k);
+        }
+        return m;
+    };
+    for (; i + 64 <= size; i += 64) {
+        const char* p = base + i;
+        std::uint64_t commaM = masks(p, comma, comma);
+        std::uint64_t quoteM = masks(p, quote, quote);
+        std::uint64_t breakM = masks(p, cr, lf);
+        std::uint64_t slashM = masks(p, slash, slash);
+        if (breakM == 0) {
+            // Inside one line: each comma's quotes-before count is the line's
+            // so far plus the chunk's quotes below it.
+            backslash |= slashM != 0;
+            roomFor(64);
+            if (quoteM == 0) {
+                for (std::uint64_t m = commaM; m != 0; m &= m - 1)
+                    commas[commaCount++] = {i + static_cast<std::size_t>(__builtin_ctzll(m)), quotes};
+                continue;
+            }
+            for (std::uint64_t m = commaM; m != 0; m &= m - 1) {
+                auto bit = static_cast<unsigned>(__builtin_ctzll(m));
+                commas[commaCount++] = {i + bit, quotes + PopCount64(quoteM & ((std::uint64_t(1) << bit) - 1))};
+            }
+            quotes += PopCount64(quoteM);
+            continue;
+        }
+        for (std::uint64_t m = commaM | quoteM | breakM | slashM; m != 0; m &= m - 1)
+            handle(i + static_cast<std::size_t>(__builtin_ctzll(m)));
+    }
+    for (; i + 16 <= size; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        auto commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+        auto quoteBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        auto breakBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (breakBits == 0) {
+            // Inside one line (most blocks): each comma's quotes-before count
+            // is the line's so far plus the block's quotes below it.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)) != 0) backslash = true;
+            if (commaBits == 0) {
+                if (quoteBits != 0) quotes += PopCount(quoteBits);
+                continue;
+            }
+            roomFor(16);
+            if (quoteBits == 0) {
+                for (unsigned m = commaBits; m != 0; m &= m - 1)
+                    commas[commaCount++] = {i + static_cast<std::size_t>(__builtin_ctz(m)), quotes};
+                continue;
+            }
+            for (unsigned m = commaBits; m != 0; m &= m - 1) {
+                unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
+                commas[commaCount++] = {i + bit, quotes + PopCount(quoteBits & ((1u << bit) - 1))};
+            }
+            quotes += PopCount(quoteBits);
+            continue;
+        }
+        auto slashBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
+        for (unsigned m = commaBits | quoteBits | breakBits | slashBits; m != 0; m &= m - 1)
+            handle(i + static_cast<std::size_t>(__builtin_ctz(m)));
+    }
+#endif
+    for (; i < size; ++i) {
+        char c = base[i];
+        if (c == ',' || c == '"' || c == '\\' || c == '\r' || c == '\n') handle(i);
+    }
+    endLine(size);
+}
 
 }  // namespace
 
 void CSVReader::SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
-    if (line.empty()) {  // memchr may not be handed the null data of an empty view
-        fields.push_back(line);
-        return;
-    }
-    const char* p = line.data();
-    const char* end = p + line.size();
-    // The first c in [from, to), or to.
-    auto find = [](const char* from, const char* to, char c) {
-        auto* hit = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
-        return hit ? hit : to;
-    };
-    // A comma splits when the quotes after it, to the end of the line, are
-    // even in number. That count only changes at a quote, so the line is taken
-    // as stretches between quotes: all commas of a stretch split, or none.
-    std::size_t quotesAfter = static_cast<std::size_t>(std::count(p, end, '"'));
-    const char* start = p;  // of the current field
-    for (const char* stretch = p;;) {
-        const char* quote = quotesAfter ? find(stretch, end, '"') : end;
-        if (quotesAfter % 2 == 0) {
-            for (const char* comma = find(stretch, quote, ','); comma != quote; comma = find(comma + 1, quote, ',')) {
-                fields.emplace_back(start, static_cast<std::size_t>(comma - start));
-                start = comma + 1;
-            }
-        }
-        if (quote == end) break;
-        --quotesAfter;
-        stretch = quote + 1;
-    }
-    fields.emplace_back(start, static_cast<std::size_t>(end - start));
+    std::vector<Comma> commas;
+    std::vector<std::string_view> lineFields;
+    Scan(line, commas, lineFields, [&](std::string_view, const std::vector<std::string_view>& f, bool) {
+        // A line holds no breaks; should one slip in, its fields still come
+        // out in order, the break cutting where LINE_SPLIT_RE would.
+        fields.insert(fields.end(), f.begin(), f.end());
+    });
 }
 
 std::vector<std::string_view> CSVReader::SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    LineWalker walker(text);
-    std::string_view line;
-    while (walker.Next(line)) lines.push_back(line);
+    std::vector<Comma> commas;
+    std::vector<std::string_view> fields;
+    Scan(text, commas, fields, [&](std::string_view line, const std::vector<std::string_view>&, bool) { lines.push_back(line); });
     return lines;
 }
 
 CSVTable CSVReader::Read(std::string text) {
     CSVTableBuilder builder(std::move(text));
-    LineWalker walker(builder.Text());
+    std::vector<Comma> commas;
     std::vector<std::string_view> fields;
-    std::string_view line;
     std::size_t lineNumber = 0;
-    while (walker.Next(line)) {
-        SplitFields(line, fields);
-        builder.AddLine(fields);
+    std::string_view all = builder.Text();
+    Scan(all, commas, fields, [&](std::string_view line, const std::vector<std::string_view>& lineFields, bool backslash) {
+        builder.AddLine(lineFields, backslash);
         // Judged by the first data line: one allocation instead of a run of
         // doublings, which on a big table is most of the time spent.
         if (++lineNumber == 2 && !line.empty()) {
-            std::size_t rest = builder.Text().size() - static_cast<std::size_t>(line.data() - builder.Text().data());
+            std::size_t rest = all.size() - static_cast<std::size_t>(line.data() - all.data());
             builder.Reserve(rest / line.size() * 5 / 4 + 16);
         }
-    }
+    });
     return builder.Finish();
 }
 

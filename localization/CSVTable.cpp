@@ -15,6 +15,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Every number starts with one of these; texts almost never do.
+bool MayBeNumber(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
+
 // The whole of s is [sign] digits: returns the value when it fits 32 bits.
 std::optional<std::int32_t> ReadInteger(std::string_view s) {
     std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
@@ -67,9 +70,7 @@ std::optional<float> ReadFloat(std::string_view s) {
 
 CSVValue ReadCellValue(std::string_view cleaned) {
     if (cleaned.empty()) return cleaned;
-    char c = cleaned[0];
-    // Every number starts with one of these; texts almost never do.
-    if (!IsDigit(c) && c != '+' && c != '-' && c != '.') return cleaned;
+    if (!MayBeNumber(cleaned[0])) return cleaned;
     if (auto i = ReadInteger(cleaned)) return *i;
     if (auto f = ReadFloat(cleaned)) return *f;
     return cleaned;
@@ -138,7 +139,7 @@ void CSVTableBuilder::Reserve(std::size_t rows) {
     table_.cells_.reserve(rows * table_.header_.size());
 }
 
-void CSVTableBuilder::AddLine(std::span<const std::string_view> fields) {
+void CSVTableBuilder::AddLine(std::span<const std::string_view> fields, bool mayHoldBackslash) {
     int line = ++table_.lineCount_;
     if (line == 1) {
         table_.header_.assign(fields.begin(), fields.end());
@@ -158,35 +159,38 @@ void CSVTableBuilder::AddLine(std::span<const std::string_view> fields) {
         row.droppedLength = static_cast<std::uint32_t>(lineEnd - from);
     }
     // One search per line: most lines hold no backslash at all.
-    bool backslashes = std::memchr(fields[0].data(), '\\', static_cast<std::size_t>(lineEnd - fields[0].data())) != nullptr;
+    bool backslashes = mayHoldBackslash && std::memchr(fields[0].data(), '\\', static_cast<std::size_t>(lineEnd - fields[0].data())) != nullptr;
     for (std::size_t j = 0; j < kept; ++j) {
         const char* b = fields[j].data();
         const char* e = b + fields[j].size();
         assert(b >= base && e <= base + table_.text_.size());
         while (b != e && *b == '"') ++b;
         while (e != b && e[-1] == '"') --e;
-        CSVTable::Cell cell{};
+        // Filled in place: a cell assembled elsewhere and copied in costs a
+        // stalled load per cell.
+        CSVTable::Cell& cell = table_.cells_.emplace_back();
         if (!backslashes || std::memchr(b, '\\', static_cast<std::size_t>(e - b)) == nullptr) {
             cell.offset = static_cast<std::uint32_t>(b - base);
             cell.length = static_cast<std::uint32_t>(e - b);
         } else {
+            std::string& out = table_.unescaped_;
             cell.unescaped = true;
-            cell.offset = static_cast<std::uint32_t>(table_.unescaped_.size());
+            cell.offset = static_cast<std::uint32_t>(out.size());
             for (const char* c = b; c != e; ++c)
-                if (*c != '\\') table_.unescaped_.push_back(*c);
-            cell.length = static_cast<std::uint32_t>(table_.unescaped_.size() - cell.offset);
+                if (*c != '\\') out.push_back(*c);
+            cell.length = static_cast<std::uint32_t>(out.size() - cell.offset);
         }
-        CSVValue value = ReadCellValue(table_.CellText(cell));
-        if (auto* i = std::get_if<std::int32_t>(&value)) {
-            cell.kind = CSVTable::Kind::Integer;
-            cell.i = *i;
-        } else if (auto* fl = std::get_if<float>(&value)) {
-            cell.kind = CSVTable::Kind::Float;
-            cell.f = *fl;
-        } else {
-            cell.kind = CSVTable::Kind::Text;
+        cell.kind = CSVTable::Kind::Text;
+        if (cell.length != 0 && MayBeNumber(table_.CellText(cell)[0])) {
+            CSVValue value = ReadCellValue(table_.CellText(cell));
+            if (auto* i = std::get_if<std::int32_t>(&value)) {
+                cell.kind = CSVTable::Kind::Integer;
+                cell.i = *i;
+            } else if (auto* fl = std::get_if<float>(&value)) {
+                cell.kind = CSVTable::Kind::Float;
+                cell.f = *fl;
+            }
         }
-        table_.cells_.push_back(cell);
     }
     table_.rows_.push_back(row);
 }

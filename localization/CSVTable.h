@@ -136,7 +136,8 @@ public:
     CSVTableBuilder& operator=(const CSVTableBuilder&) = delete;
     // The text the reader cuts; fields passed to AddLine are views into it.
     std::string_view Text() const { return text_; }
-    void AddLine(std::span<const std::string_view> fields);
+    // A reader that already knows the line holds no backslash says so.
+    void AddLine(std::span<const std::string_view> fields, bool mayHoldBackslash = true);
     // Room for about this many rows, once the header is in (a guess is fine).
     void Reserve(std::size_t rows);
     CSVTable Finish();

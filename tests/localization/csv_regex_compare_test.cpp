@@ -135,6 +135,24 @@ TEST(CSVAgainstPcre2, GeneratedTablesReadTheSame) {
     }
 }
 
+TEST(CSVAgainstPcre2, EveryOffsetWithinLongLines) {
+    // The reader takes long lines in wide steps; put each tricky stretch at
+    // every position across several steps, inside lines of every length.
+    const char* stretches[] = {",",       "\"a,b\"",   "\r\n", "\n\r", "\r\r", "\n",  "\"\"\",x", ",\\,",
+                               "\",\r\n,\"", "a\"b,c\"", ",,,,",  "\\\"",  "\r",  "\"\r\"", ",\n,"};
+    for (const char* stretch : stretches) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            for (std::size_t tail : {0, 1, 15, 63, 64, 65}) {
+                std::string text = "Code,EN\n" + std::string(at, 'x') + "," + stretch + std::string(tail, 'y') + ",z";
+                ExpectSameTable(CSVReader::Read(text), CSVRegexReader::Read(text, Mode::Interpreted), text);
+                if (HasFatalFailure()) return;
+                auto fast = Strings(CSVReader::SplitLines(text));
+                ASSERT_EQ(fast, Strings(CSVRegexReader::SplitLines(text, Mode::Interpreted))) << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
 TEST(CSVAgainstPcre2, JitAndInterpretedPcre2Agree) {
     // The benchmark's baseline runs the compiled patterns; they must mean the same.
     TableGenerator gen(7);
