@@ -1,6 +1,7 @@
 #include "makeover/MakeoverLinks.h"
 
 #include "ads/AdsManager.h"
+#include "platform/input/Input.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 #include "shell/SoundListGame.h"
@@ -8,6 +9,10 @@
 namespace rl {
 
 namespace {
+
+PointerState PrimaryPointer() {
+    return {Input::GetPointerDown(), Input::GetPointer(), Input::GetPointerUp(), Input::pointerPosition()};
+}
 
 AudioSource* PlayPintarLoop() {
     if (!AudioManager::Instance || !SoundListGame::Instance) return nullptr;
@@ -37,7 +42,7 @@ std::function<void()> MakeoverLinks::showBanner;
 std::function<std::optional<PrincessLook>()> MakeoverLinks::princess;
 
 void MakeoverLinks::Reset() {
-    pointer = nullptr;
+    pointer = PrimaryPointer;
     playPaintLoop = PlayPintarLoop;
     stopSound = StopEffect;
     showBanner = ShowDressingRoomBanner;

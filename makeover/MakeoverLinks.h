@@ -2,8 +2,8 @@
 // What the makeover components take from modules that sit beside them: the
 // primary pointer, the painting sound, the banner and the chosen princess.
 //
-// Each link is one function, wired from the start to the game's managers
-// (audio manager, ads manager, game manager) and replaceable by tests. A
+// Each link is one function, wired from the start to the engine's input and
+// the game's managers (audio, ads, game) and replaceable by tests. A
 // manager that does not exist is skipped, so painting still works without
 // sound, ads or a game manager. Keeping them here means the components call
 // one narrow door instead of reaching into those modules.
@@ -31,7 +31,7 @@ struct PrincessLook {
 };
 
 struct MakeoverLinks {
-    // Pointer of the current frame. Unwired: never pressed.
+    // Pointer of the current frame.
     static std::function<PointerState()> pointer;
     // Starts the painting loop; returns the playing source (or null).
     static std::function<AudioSource*()> playPaintLoop;
