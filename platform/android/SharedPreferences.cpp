@@ -77,12 +77,20 @@ std::string SharedPreferences::GetString(const std::string& key, const std::stri
 }
 
 bool SharedPreferences::SaveString(const std::string& key, const std::string& value) {
+    // The platform's strings are Unicode; bytes that are not UTF-8 would be
+    // changed on the way to the file, so they are refused rather than saved altered.
+    try {
+        (void)nlohmann::json({{key, value}}).dump();
+    } catch (const nlohmann::json::exception&) {
+        Log::Error("SharedPreferences: '{}' not saved: the key or value is not valid UTF-8", key);
+        return false;
+    }
     auto& p = Loaded();
     p.values[key] = value;
     std::string path = PathIn(*p.loadedFrom);
     if (path.empty()) return true;
     nlohmann::json j(p.values);
-    std::string err = WriteFileAtomically(path, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600);
+    std::string err = WriteFileAtomically(path, j.dump(2) + "\n", 0600);
     if (!err.empty()) {
         Log::Error("SharedPreferences: '{}' not saved: {}", key, err);
         return false;

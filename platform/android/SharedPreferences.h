@@ -12,8 +12,9 @@ namespace rl::android {
 class SharedPreferences {
 public:
     static std::string GetString(const std::string& key, const std::string& def);
-    // False (and an error in the log) when the file could not be written;
-    // the value is kept in memory either way.
+    // False (and an error in the log) when the file could not be written,
+    // the value is then kept in memory for the run; or when the key or value
+    // is not valid UTF-8, which is refused.
     static bool SaveString(const std::string& key, const std::string& value);
     // Reads the file again at the next use (a new run, for tests).
     static void Forget();

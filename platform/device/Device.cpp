@@ -261,8 +261,9 @@ bool Device::Configure(const DeviceConfig& c, std::string& error) {
         s.dataDir = c.dataDir;
     }
     Records::SetFolder(c.dataDir);
-    Log::Info("Device: {} ({}), country '{}', {} MB, '{}', {}x{} at {} dpi, {} Hz{}", f.language, f.languageCode, f.country,
-              f.memoryMB, f.model, f.width, f.height, f.dpi, f.refreshRate, f.headless ? ", headless" : "");
+    Log::Info("Device: {}{}, country '{}', {} MB, '{}', {}x{} at {} dpi, {} Hz{}", f.language,
+              f.languageCode.empty() ? "" : " (" + f.languageCode + ")", f.country, f.memoryMB, f.model, f.width, f.height, f.dpi,
+              f.refreshRate, f.headless ? ", headless" : "");
     return true;
 }
 

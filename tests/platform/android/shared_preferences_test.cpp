@@ -95,6 +95,17 @@ TEST_F(Prefs, UnwritableFolderKeepsTheValueForTheRun) {
     EXPECT_EQ(SharedPreferences::GetString("k", ""), "v");
 }
 
+TEST_F(Prefs, TextThatIsNotUtf8IsRefusedNotAltered) {
+    LogCapture log;
+    EXPECT_FALSE(SharedPreferences::SaveString("k", std::string("caf\xe9")));
+    EXPECT_FALSE(SharedPreferences::SaveString(std::string("\xff"), "v"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "not valid UTF-8"));
+    EXPECT_EQ(SharedPreferences::GetString("k", "absent"), "absent");
+    EXPECT_TRUE(SharedPreferences::SaveString("k", "caf\xc3\xa9"));
+    SharedPreferences::Forget();
+    EXPECT_EQ(SharedPreferences::GetString("k", ""), "caf\xc3\xa9");
+}
+
 TEST_F(Prefs, WithoutADataFolderTheyLiveInMemory) {
     UseFolder("");
     EXPECT_TRUE(SharedPreferences::SaveString("k", "v"));
