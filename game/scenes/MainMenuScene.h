@@ -1,0 +1,18 @@
+#pragma once
+// "MainMenu": the persistent game manager (with its fade overlay and the
+// audio manager), the title screen and the princess selection menu.
+//
+// Object paths that scripts tap:
+//   Canvas/Title/Play               leaves the title
+//   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
+//   Canvas/Title/Parental           opens Canvas/ParentalGate
+//   Canvas/ParentalGate/Close
+//   Canvas/SelectionMenu/Princess   chooses the princess and goes to the dressing room
+//   GameManager/Fade                the fade overlay (survives loads)
+namespace rl {
+class Scene;
+}
+
+void BuildMainMenuScene(rl::Scene& scene);
+// Heavy work the scene can do ahead, off the main thread: its sounds.
+void PrepareMainMenuScene();

@@ -1,0 +1,43 @@
+#pragma once
+// Pieces the menu scenes are built from: a camera, a canvas laid out at
+// 1920x1080, art images from SVG, and icon buttons that answer every tap at
+// once with a soft click and a small bounce.
+#include <functional>
+#include <string>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+
+namespace rosalume::menu {
+
+inline constexpr float kDesignWidth = 1920, kDesignHeight = 1080;
+// Corner controls keep this far from the screen's edges (design pixels).
+inline constexpr float kEdgeMargin = 48;
+
+void AddCamera(rl::Color background);
+// A root canvas over the screen, scaled from the 1920x1080 design.
+rl::Canvas* AddCanvas(const std::string& name, int sortingOrder);
+
+// An image of the SVG at `svgPath` (under the assets folder), anchored at
+// `anchor` of its parent (0..1, also its pivot), offset by `offset` design
+// pixels, `size` design pixels large.
+rl::Image* AddArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath, rl::Vec2 anchor,
+                  rl::Vec2 offset, rl::Vec2 size);
+// An image covering its whole parent.
+rl::Image* AddFullArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath);
+
+// A button showing the SVG; `onTap` runs on each tap after the bounce starts.
+// With `click` the tap also plays the ordinary click through the audio manager.
+rl::Button* AddIconButton(const std::string& name, rl::GameObject* parent, const std::string& svgPath,
+                          rl::Vec2 anchor, rl::Vec2 offset, rl::Vec2 size, std::function<void()> onTap,
+                          bool click = true);
+
+// A button without art of its own (its children show it): a clear image
+// takes the taps over `size` design pixels.
+rl::Button* AddPlainButton(const std::string& name, rl::GameObject* parent, rl::Vec2 anchor, rl::Vec2 offset,
+                           rl::Vec2 size, std::function<void()> onTap, bool click = true);
+
+}  // namespace rosalume::menu

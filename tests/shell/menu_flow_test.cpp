@@ -1,0 +1,192 @@
+// The "MainMenu" and "PrincessGame" scenes as built for the game: the title's
+// timed steps, the sound switch, the grown-ups' button, choosing a princess
+// and coming back.
+#include <gtest/gtest.h>
+
+#include "game/scenes/MainMenuScene.h"
+#include "game/scenes/PrincessGamePlaceholder.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "shell/AudioManager.h"
+#include "shell/GameManager.h"
+#include "shell/SoundListGame.h"
+#include "shell/SoundSynth.h"
+#include "tests/shell/ShellFixture.h"
+
+using namespace rl;
+using rl::testing::ShellWorld;
+using rl::testing::TempDir;
+
+namespace {
+
+struct Game : ShellWorld {
+    double firstFrame = 0;
+
+    explicit Game(const std::string& settingsFile = {}) : ShellWorld(settingsFile) {
+        EventSystem::Current().Reset();
+        SceneManager::Register("MainMenu", BuildMainMenuScene);
+        SceneManager::Register("PrincessGame", BuildPrincessGamePlaceholder);
+        SceneManager::LoadScene("MainMenu");
+        engine.Step(kDt);
+        firstFrame = engine.time();
+    }
+    ~Game() { EventSystem::Current().Reset(); }
+
+    GameObject* Object(const std::string& path) {
+        for (Scene* s : SceneManager::LoadedScenes())
+            if (GameObject* found = s->Find(path)) return found;
+        ADD_FAILURE() << "no object at " << path;
+        return nullptr;
+    }
+    bool Shown(const std::string& path) {
+        GameObject* g = Object(path);
+        return g && g->activeInHierarchy();
+    }
+    void Tap(const std::string& path) {
+        GameObject* g = Object(path);
+        Button* b = g ? g->GetComponent<Button>() : nullptr;
+        ASSERT_NE(b, nullptr) << path << " is no button";
+        b->Press();
+    }
+    // From the first frame of the scene, in game seconds.
+    void RunToSceneTime(double t) { RunUntil(firstFrame + t); }
+    int GameManagers() { return static_cast<int>(FindObjectsOfType<GameManager>(true).size()); }
+    bool GlitterPlaying() {
+        for (auto& s : AudioManager::Instance->fxSources())
+            if (s && s->clip() == SoundSynth::Clip(GameSound::GlitterLoop) && s->isPlaying()) return true;
+        return false;
+    }
+};
+
+TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfASecondLater) {
+    Game g;
+    EXPECT_TRUE(g.Shown("Canvas/Title"));
+    EXPECT_TRUE(g.Shown("Canvas/Title/Play"));
+    EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    EXPECT_TRUE(g.GlitterPlaying());
+    AudioSource* music = AudioManager::Instance->musicSource();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(music->clip(), SoundSynth::Clip(GameSound::MenuMusic));
+
+    g.RunToSceneTime(1.28);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    EXPECT_FALSE(GameManager::Instance->fromFade) << "OpenGame at 0.5 s has already turned the title's transition off";
+    g.RunToSceneTime(1.32);
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    EXPECT_TRUE(g.Shown("Canvas/Title"));
+    g.RunToSceneTime(1.78);
+    EXPECT_TRUE(g.Shown("Canvas/Title"));
+    EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
+    g.RunToSceneTime(1.82);
+    EXPECT_FALSE(g.Shown("Canvas/Title"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu/Princess"));
+
+    // The overlay's animation hides it again at its end.
+    g.RunToSceneTime(2.4);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+}
+
+TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
+    Game g;
+    g.RunToSceneTime(0.2);
+    g.Tap("Canvas/Title/Play");
+    g.RunToSceneTime(0.98);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(1.02);
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(1.52);
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_FALSE(g.Shown("Canvas/Title"));
+    // Nothing of the title's own schedule is left to run.
+    g.RunToSceneTime(2.6);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+}
+
+TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitter) {
+    Game g;
+    g.RunToSceneTime(2.0);
+    GameManager* gm = GameManager::Instance.Get();
+    g.Tap("Canvas/SelectionMenu/Princess");
+    g.Run(1.05f);
+    ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
+    EXPECT_EQ(GameManager::Instance.Get(), gm);
+    EXPECT_FALSE(g.GlitterPlaying());
+    ASSERT_TRUE(SoundListGame::Instance);
+    g.Run(0.5f);
+    EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::DressingMusic));
+
+    g.Tap("Canvas/Back");
+    g.Tap("Canvas/Back");  // a second tap during the fade is no second trip
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    g.Run(0.45f);
+    ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
+    g.Run(0.1f);
+    ASSERT_EQ(SceneManager::ActiveScene()->name(), "MainMenu");
+    g.engine.Step(ShellWorld::kDt);  // the menu's first frame
+    EXPECT_FALSE(g.Shown("Canvas/Title"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_EQ(g.GameManagers(), 1) << "the scene's own copy destroyed itself";
+    EXPECT_EQ(GameManager::Instance.Get(), gm);
+    g.Run(1.f);
+    EXPECT_FALSE(g.GlitterPlaying());
+    EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::MenuMusic));
+    g.Run(3.f);
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu")) << "the title does not come back by itself";
+}
+
+TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
+    TempDir dir;
+    const std::string file = dir.File("settings.json");
+    {
+        Game g(file);
+        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        g.Tap("Canvas/Title/Sound");
+        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
+    }
+    {
+        Game g(file);
+        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_FALSE(AudioManager::Instance->GetVolume());
+        EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
+        g.Tap("Canvas/Title/Parental");  // its click comes out silent
+        for (auto& s : AudioManager::Instance->fxSources()) EXPECT_EQ(s->volume(), 0.f) << s->clip()->name();
+
+        g.Tap("Canvas/Title/Sound");
+        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        EXPECT_EQ(Settings::GetInt("PP_SOUND", -1), 1);
+    }
+}
+
+TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
+    Game g;
+    EXPECT_FALSE(g.Shown("Canvas/ParentalGate"));
+    g.Tap("Canvas/Title/Parental");
+    EXPECT_TRUE(g.Shown("Canvas/ParentalGate"));
+    g.Tap("Canvas/ParentalGate/Close");
+    EXPECT_FALSE(g.Shown("Canvas/ParentalGate"));
+}
+
+TEST(MenuFlow, EveryTapBouncesAtOnce) {
+    Game g;
+    GameObject* button = g.Object("Canvas/Title/Parental");
+    ASSERT_NE(button, nullptr);
+    const size_t sounds = AudioManager::Instance->fxSources().size();
+    g.Tap("Canvas/Title/Parental");
+    EXPECT_EQ(AudioManager::Instance->fxSources().size(), sounds + 1) << "the click starts with the tap";
+    g.Run(0.05f);
+    EXPECT_GT(button->transform().localScale().x, 1.02f);
+    g.Run(0.3f);
+    EXPECT_FLOAT_EQ(button->transform().localScale().x, 1.f);
+}
+
+}  // namespace
