@@ -181,9 +181,10 @@ void Animator::Advance(float dt) {
     else poseTime = std::min(time_, len);
     s.clip.Apply(static_cast<float>(poseTime));
 
+    const bool looping = s.clip.looping();  // `s` may move: callbacks can add states
     if (!FireEvents(from, time_, includeFrom)) return;
     // Keep a looping clip's clock small; the events above used the full one.
-    if (s.clip.looping() && len > 0 && time_ >= len) time_ = std::fmod(time_, len);
+    if (looping && len > 0 && time_ >= len) time_ = std::fmod(time_, len);
 
     if (const Transition* t = PickTransition()) {
         for (auto& tr : t->triggers) ResetTrigger(tr);

@@ -245,6 +245,34 @@ TEST(Animator, MistakesAreReportedOnce) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no state 'Nowhere' to play"));
 }
 
+// A callback that builds more states (the vector of states grows under the
+// running one) must not leave the animator reading a moved state.
+class Grower : public Component {
+public:
+    void Grow() {
+        if (grown_) return;
+        grown_ = true;
+        auto* a = GetComponent<Animator>();
+        for (int i = 0; i < 64; ++i) a->AddState("Extra" + std::to_string(i), AnimationClip("Extra"));
+    }
+    const MethodTable& Methods() const override {
+        static const auto t = MethodTable::Of<Grower>({{"Grow", &Grower::Grow}});
+        return t;
+    }
+
+private:
+    bool grown_ = false;
+};
+
+TEST(Animator, CallbacksMayAddStates) {
+    Rig rig;
+    rig.object->AddComponent<Grower>();
+    rig.Build([](Animator& a) { a.AddState("Loop", AnimationClip("Loop").SetLength(0.15f).Loop().Event(0.1f, "Grow")); });
+    rig.Step(2);
+    EXPECT_TRUE(rig.animator->IsInState("Loop"));
+    EXPECT_NEAR(rig.animator->stateTime(), 0.05f, 1e-4) << "the looping clock wrapped after the callback";
+}
+
 TEST(Animator, CallbacksMayDestroyTheObject) {
     Rig rig;
     rig.listener->destroyOnCall = true;
