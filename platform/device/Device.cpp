@@ -383,6 +383,9 @@ void Device::SetApplicationFocused(bool focused) {
     if (auto* e = Engine::CurrentOrNull()) e->SendApplicationFocus(focused);
 }
 
+void Device::NotePaused(bool paused) { State().paused = paused; }
+void Device::NoteFocused(bool focused) { State().facts.focused = focused; }
+
 bool Device::IsPaused() { return State().paused; }
 bool Device::IsFocused() { return State().facts.focused; }
 

@@ -97,6 +97,10 @@ public:
     // ---- application pause and focus (passed to every component) ----
     static void SetApplicationPaused(bool paused);
     static void SetApplicationFocused(bool focused);
+    // Only remembers the state, for a host whose input stage already tells
+    // the components. The hang watcher does not count paused time.
+    static void NotePaused(bool paused);
+    static void NoteFocused(bool focused);
     static bool IsPaused();
     static bool IsFocused();
 

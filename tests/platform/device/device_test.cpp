@@ -234,6 +234,13 @@ TEST_F(DeviceTest, PauseAndFocusReachComponentsAndAreRemembered) {
     engine.Step(1 / 60.f);
     EXPECT_EQ(c->got, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
     EXPECT_FALSE(Device::IsPaused());
+
+    Device::NotePaused(true);
+    Device::NoteFocused(false);
+    engine.Step(1 / 60.f);
+    EXPECT_TRUE(Device::IsPaused());
+    EXPECT_FALSE(Device::IsFocused());
+    EXPECT_EQ(c->got.size(), 4u) << "noting tells no component";
 }
 
 }  // namespace
