@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/app/CommandLine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/SceneDump.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/Device.h"
 #include "platform/physics2d/Physics2D.h"
@@ -43,6 +47,16 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     if (parsed.outcome == ParseResult::Outcome::Exit) {
         std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
+    }
+    // A bad script stops the run before anything happens.
+    std::optional<InputScript> script;
+    if (!opt.inputScript.empty()) {
+        std::string error;
+        script = InputScript::Parse(opt.inputScript, error);
+        if (!script) {
+            std::fprintf(stderr, "rosalume: --input: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (!opt.headless && !HasDisplay()) opt.headless = true;
     if (opt.quiet) Log::SetConsoleLevel(LogLevel::Warning);
@@ -111,9 +125,33 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     }
     Audio::Install(engine, opt.headless);
     Physics2D::Install(engine);
+    Input::Install(engine);
 
     bool quit = false;
     int failures = 0;
+
+    // The input script's way back into the host.
+    struct PlayerHost : ScriptHost {
+        Display* display;
+        bool* quit;
+        int* failures;
+        bool Screenshot(const std::string& path, std::string& error) override { return display->Screenshot(path, error); }
+        void Quit() override { *quit = true; }
+        void LowMemory() override { Device::RaiseLowMemory(); }
+        void Fail(const std::string& message) override {
+            std::fprintf(stderr, "rosalume: --input: %s\n", message.c_str());
+            ++*failures;
+            *quit = true;
+        }
+    } playerHost;
+    playerHost.display = display.get();
+    playerHost.quit = &quit;
+    playerHost.failures = &failures;
+    std::unique_ptr<ScriptPlayer> player;
+    if (script) {
+        player = std::make_unique<ScriptPlayer>(std::move(*script));
+        player->Install(engine, playerHost);
+    }
     std::vector<TimedTask> tasks;
     for (auto& s : opt.screenshotsAt)
         tasks.push_back({s.seconds, [&failures, &display, file = s.file] {
@@ -126,8 +164,12 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         }});
     for (auto& d : opt.dumpsAt)
         tasks.push_back({d.seconds, [&failures, file = d.file] {
-            Log::Error("Dump {} not written: this build has no scene dump", file);
-            ++failures;
+            std::string err;
+            if (WriteSceneDump(file, err)) Log::Info("Scene dump written to {}", file);
+            else {
+                Log::Error("Dump {} not written: {}", file, err);
+                ++failures;
+            }
         }});
 
     Log::Info("{} {} starting ({}, scene '{}')", ROSALUME_PRODUCT_NAME, ROSALUME_VERSION,
@@ -138,6 +180,9 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     const float step = 1.f / static_cast<float>(opt.fps);
     double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
     long limitFrames = opt.frames ? *opt.frames : -1;
+    // Without a limit of its own, a run plays its script to the end.
+    if (player && !opt.seconds && !opt.frames)
+        limitSeconds = std::max(limitSeconds, player->script().EndTime() + 0.5);
     auto last = std::chrono::steady_clock::now();
     std::vector<DisplayEvent> events;
     while (!quit) {
@@ -156,6 +201,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             if (ev.kind == DisplayEvent::Kind::Quit) quit = true;
             if (ev.kind == DisplayEvent::Kind::Resized) Device::SetScreen(static_cast<int>(ev.x), static_cast<int>(ev.y));
         }
+        Input::Feed(events);
         engine.Step(dt);
         display->Present();
         for (auto& t : tasks)
@@ -171,6 +217,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             ++failures;
         }
     engine.settings().Save();
+    player.reset();
+    Input::Uninstall();
     Audio::Shutdown();
     Renderer::Uninstall();
     Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());

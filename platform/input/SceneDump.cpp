@@ -18,7 +18,7 @@
 namespace rl {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Three decimals keep dumps readable and stable from run to run.
 double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
@@ -94,7 +94,7 @@ std::string DumpScene() {
     root["time"] = Round(engine.time());
     root["frame"] = engine.frameCount();
     Vec2 view = Renderer::ViewSize();
-    root["view"] = {{"width", view.x}, {"height", view.y}};
+    root["view"] = {{"width", static_cast<int>(view.x)}, {"height", static_cast<int>(view.y)}};
     json scenes = json::array();
     for (Scene* s : engine.LoadedScenes()) scenes.push_back(s->name());
     root["scenes"] = std::move(scenes);
