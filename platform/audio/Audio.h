@@ -17,6 +17,8 @@
 //
 // Components use AudioSource; the host calls Install once and Shutdown at the
 // end of the run. The server also goes away by itself with its engine.
+// Everything here is for the main thread; only the mixer is shared with the
+// audio thread.
 #include <cstddef>
 
 #include "platform/audio/AudioClip.h"

@@ -4,6 +4,8 @@
 // Clips come from WAV files under the assets folder or are synthesised in
 // code (generated ticks and shimmers). Samples are floats in [-1, 1], one or
 // two channels interleaved, at the clip's own rate; the mixer resamples.
+// Making a clip touches no shared state, so a background scene load may make
+// its clips on a worker thread.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
