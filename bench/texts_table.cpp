@@ -45,15 +45,16 @@ std::string Field(std::mt19937& rng, const std::vector<const char*>& words) {
         if (i) text += ' ';
         text += words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
     }
+    std::size_t firstSpace = text.find(' ');  // there are at least three words
     int kind = pick(100);
     if (kind < 20) {
-        text.insert(text.find(' '), ",");
+        text.insert(firstSpace, 1, ',');
         text.insert(0, 1, '"');
         text.push_back('"');
         return text;
     }
     if (kind < 23) return text.insert(0, 1, '"').append(" \"\"").append(words[0]).append("\"\"\"");
-    if (kind < 25) text.insert(text.find(' '), "\\");
+    if (kind < 25) text.insert(firstSpace, 1, '\\');
     return text;
 }
 

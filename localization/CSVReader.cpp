@@ -1,5 +1,6 @@
 #include "localization/CSVReader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,32 +12,10 @@ namespace rl {
 
 namespace {
 
-// One pass over the text that stops only at the five bytes the format cares
-// about: ',', '"', '\', CR and LF. A line's commas are noted with the number
-// of quotes before them; at the line's end, a comma splits when the quotes
-// after it (the line's total less those before) are even in number, which is
-// what SPLIT_RE's look-ahead tests. Line ends follow LINE_SPLIT_RE: CR LF and
-// LF CR are one break, any other CR or LF is one break on its own.
-//
-// onLine(line, fields, holdsBackslash) runs for every line, the last one too
-// (empty when the text ends with a break). Fields are views into text.
-// The state lives in locals so that the compiler keeps it in registers.
-// Bits set in a 16-bit mask, without a library call where the target lacks
-// the instruction.
-inline std::size_t PopCount(unsigned x) {
+// Bits set, without a library call where the target lacks the instruction.
+inline std::size_t PopCount(std::uint64_t x) {
 #if defined(__POPCNT__)
-    return static_cast<std::size_t>(__builtin_popcount(x));
-#else
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<std::size_t>((x + (x >> 8)) & 0x1Fu);
-#endif
-}
-
-inline std::size_t PopCount64(std::uint64_t x) {
-#if defined(__POPCNT__)
-    return static_cast<std::size_t>(__builtin_popcountll(x));
+    return static_cast<std::size_t>(std::popcount(x));
 #else
     x = x - ((x >> 1) & 0x5555555555555555ull);
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
@@ -50,6 +29,16 @@ struct Comma {
     std::size_t quotesBefore;
 };
 
+// One pass over the text that stops only at the five bytes the format cares
+// about: ',', '"', '\', CR and LF. A line's commas are noted with the number
+// of quotes before them; at the line's end, a comma splits when the quotes
+// after it (the line's total less those before) are even in number, which is
+// what SPLIT_RE's look-ahead tests. Line ends follow LINE_SPLIT_RE: CR LF and
+// LF CR are one break, any other CR or LF is one break on its own.
+//
+// onLine(line, fields, holdsBackslash) runs for every line, the last one too
+// (empty when the text ends with a break). Fields are views into text. The
+// state lives in locals so that the compiler keeps it in registers.
 template <class OnLine>
 void Scan(std::string_view text, std::vector<Comma>& commas, std::vector<std::string_view>& fields, OnLine&& onLine) {
     const char* const base = text.data();
@@ -106,7 +95,8 @@ void Scan(std::string_view text, std::vector<Comma>& commas, std::vector<std::st
     const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'),
                   cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     // 64 bytes at a time: a text line holds a comma every few dozen bytes, so
-    // wide steps mean few branches per line.
+    // wide steps mean few branches per line. The last bytes of the text (fewer
+    // than 64), and targets without SSE2, take the byte loop below.
     auto masks = [&](const char* p, const __m128i& a, const __m128i& b) {
         std::uint64_t m = 0;
         for (int k = 0; k < 4; ++k) {
@@ -129,48 +119,18 @@ void Scan(std::string_view text, std::vector<Comma>& commas, std::vector<std::st
             roomFor(64);
             if (quoteM == 0) {
                 for (std::uint64_t m = commaM; m != 0; m &= m - 1)
-                    commas[commaCount++] = {i + static_cast<std::size_t>(__builtin_ctzll(m)), quotes};
+                    commas[commaCount++] = {i + static_cast<std::size_t>(std::countr_zero(m)), quotes};
                 continue;
             }
             for (std::uint64_t m = commaM; m != 0; m &= m - 1) {
-                auto bit = static_cast<unsigned>(__builtin_ctzll(m));
-                commas[commaCount++] = {i + bit, quotes + PopCount64(quoteM & ((std::uint64_t(1) << bit) - 1))};
+                auto bit = static_cast<unsigned>(std::countr_zero(m));
+                commas[commaCount++] = {i + bit, quotes + PopCount(quoteM & ((std::uint64_t(1) << bit) - 1))};
             }
-            quotes += PopCount64(quoteM);
+            quotes += PopCount(quoteM);
             continue;
         }
         for (std::uint64_t m = commaM | quoteM | breakM | slashM; m != 0; m &= m - 1)
-            handle(i + static_cast<std::size_t>(__builtin_ctzll(m)));
-    }
-    for (; i + 16 <= size; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        auto commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
-        auto quoteBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
-        auto breakBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        if (breakBits == 0) {
-            // Inside one line (most blocks): each comma's quotes-before count
-            // is the line's so far plus the block's quotes below it.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)) != 0) backslash = true;
-            if (commaBits == 0) {
-                if (quoteBits != 0) quotes += PopCount(quoteBits);
-                continue;
-            }
-            roomFor(16);
-            if (quoteBits == 0) {
-                for (unsigned m = commaBits; m != 0; m &= m - 1)
-                    commas[commaCount++] = {i + static_cast<std::size_t>(__builtin_ctz(m)), quotes};
-                continue;
-            }
-            for (unsigned m = commaBits; m != 0; m &= m - 1) {
-                unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
-                commas[commaCount++] = {i + bit, quotes + PopCount(quoteBits & ((1u << bit) - 1))};
-            }
-            quotes += PopCount(quoteBits);
-            continue;
-        }
-        auto slashBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
-        for (unsigned m = commaBits | quoteBits | breakBits | slashBits; m != 0; m &= m - 1)
-            handle(i + static_cast<std::size_t>(__builtin_ctz(m)));
+            handle(i + static_cast<std::size_t>(std::countr_zero(m)));
     }
 #endif
     for (; i < size; ++i) {
