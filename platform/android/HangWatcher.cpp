@@ -109,6 +109,12 @@ void HangWatcher::Configure(const Options& options) {
     if (s.options.stallSeconds < 0) s.options.stallSeconds = 0;
 }
 
+void HangWatcher::SetTarget(const std::string& objectName) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.options.target = objectName;
+}
+
 HangWatcher::Options HangWatcher::Current() {
     auto& s = State();
     std::lock_guard lock(s.mutex);

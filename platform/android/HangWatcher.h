@@ -31,6 +31,9 @@ public:
 
     // Takes effect at the next Start.
     static void Configure(const Options& options);
+    // Only the receiving object's name (scene set-up), keeping the timing
+    // that the services file gave.
+    static void SetTarget(const std::string& objectName);
     static Options Current();
 
     // The bridge's "create", "start" and "forceANR". Start is idempotent.

@@ -189,6 +189,9 @@ TEST_F(ServicesTest, AndroidSectionsReachTheAndroidSide) {
     EXPECT_FALSE(android::Permissions::IsGranted("android.permission.WRITE_EXTERNAL_STORAGE"));
     EXPECT_DOUBLE_EQ(android::HangWatcher::Current().thresholdSeconds, 2.5);
     EXPECT_DOUBLE_EQ(android::HangWatcher::Current().stallSeconds, 3);
+    android::HangWatcher::SetTarget("Ads");  // scene set-up after the load keeps the file's timing
+    EXPECT_DOUBLE_EQ(android::HangWatcher::Current().thresholdSeconds, 2.5);
+    EXPECT_EQ(android::HangWatcher::Current().target, "Ads");
 
     LogCapture log;
     ASSERT_TRUE(Services::LoadText(R"({"watchdog": {"threshold_seconds": 0}})", "zero.json", error));
