@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
@@ -13,6 +14,7 @@ namespace {
 struct State {
     Engine* engine = nullptr;
     int hook = 0;
+    std::weak_ptr<int> hookAlive;  // expires with the hook, that is with its engine
     unsigned generation = 0;
     std::deque<DisplayEvent> queue;
     std::vector<std::pair<int, std::function<void()>>> sources;
@@ -94,8 +96,7 @@ bool Input::GetBackDown() { return S().back; }
 
 void Input::Install(Engine& engine) {
     State& s = S();
-    // A hook left on a living engine by an earlier installation goes inert;
-    // hooks are never removed from an engine we are not sure still exists.
+    // A hook left on a living engine by an earlier installation goes inert.
     unsigned generation = ++s.generation;
     s.engine = &engine;
     s.queue.clear();
@@ -103,7 +104,10 @@ void Input::Install(Engine& engine) {
     Vec2 view = Renderer::ViewSize();
     s.position = {view.x / 2, view.y / 2};
     EventSystem::Current().Reset();
-    s.hook = engine.AddStageHook(Stage::Input, [&engine, generation] {
+    auto token = std::make_shared<int>(0);
+    s.hookAlive = token;
+    s.hook = engine.AddStageHook(Stage::Input, [&engine, generation, token] {
+        (void)token;
         if (S().generation == generation) RunInputStage(engine);
     });
 }
@@ -111,7 +115,7 @@ void Input::Install(Engine& engine) {
 void Input::Uninstall() {
     State& s = S();
     ++s.generation;
-    if (s.engine && Engine::CurrentOrNull() == s.engine) s.engine->RemoveStageHook(s.hook);
+    if (s.engine && !s.hookAlive.expired()) s.engine->RemoveStageHook(s.hook);
     s.engine = nullptr;
     s.hook = 0;
     s.queue.clear();

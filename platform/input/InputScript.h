@@ -11,6 +11,7 @@
 // left, y down). PATH is object names joined by '/' from the scene root; a
 // segment `Name[i]` picks the i-th (from 0) of several siblings so named.
 // FILE and PATH take the rest of the line, spaces included.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,7 @@ private:
     std::vector<ActiveDrag> drags_;
     std::vector<const ScriptCommand*> endOfFrame_;
     int source_ = 0, hook_ = 0;
+    std::weak_ptr<int> hookAlive_;  // expires with the hook, that is with its engine
     bool failed_ = false;
 };
 

@@ -86,13 +86,18 @@ void ScriptPlayer::Install(Engine& engine, ScriptHost& host) {
     engine_ = &engine;
     host_ = &host;
     source_ = Input::AddSource([this] { FeedDue(); });
-    hook_ = engine.AddStageHook(Stage::EndOfFrame, [this] { RunEndOfFrame(); });
+    auto token = std::make_shared<int>(0);
+    hookAlive_ = token;
+    hook_ = engine.AddStageHook(Stage::EndOfFrame, [this, token] {
+        (void)token;
+        RunEndOfFrame();
+    });
 }
 
 void ScriptPlayer::Uninstall() {
     if (source_) Input::RemoveSource(source_);
-    // The engine may be gone already; only a living, current one is touched.
-    if (hook_ && engine_ && Engine::CurrentOrNull() == engine_) engine_->RemoveStageHook(hook_);
+    // The engine may be gone already (and another one live at its address).
+    if (hook_ && engine_ && !hookAlive_.expired()) engine_->RemoveStageHook(hook_);
     source_ = hook_ = 0;
     engine_ = nullptr;
     host_ = nullptr;

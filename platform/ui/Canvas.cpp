@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
@@ -19,9 +20,11 @@ std::vector<Canvas*>& Registry() {
 }
 
 // The one screen pass that draws every overlay canvas, in sorting order.
+// The pass holds a token that dies with it (and with its renderer), which
+// tells when it must be registered again: a renderer's address may well be
+// reused by the next one.
 struct OverlayPass {
-    Renderer* renderer = nullptr;
-    int id = 0;
+    std::weak_ptr<int> alive;
 };
 OverlayPass& Pass() {
     static OverlayPass pass;
@@ -103,9 +106,13 @@ void Canvas::LateUpdate() {
 void Canvas::EnsureOverlayPass() {
     Renderer* r = Renderer::Current();
     OverlayPass& p = Pass();
-    if (!r || p.renderer == r) return;
-    p.renderer = r;
-    p.id = r->AddScreenPass(Renderer::Pass::ScreenUi, 0, DrawOverlays);
+    if (!r || !p.alive.expired()) return;
+    auto token = std::make_shared<int>(0);
+    p.alive = token;
+    r->AddScreenPass(Renderer::Pass::ScreenUi, 0, [token](DrawList& list) {
+        (void)token;
+        DrawOverlays(list);
+    });
 }
 
 bool Canvas::isRootCanvas() const {
