@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,9 @@ void BM_MemchrPass(benchmark::State& state) {
 }
 BENCHMARK(BM_MemchrPass)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each one's bytes per second.
+// Prints the runs as usual and keeps each benchmark's bytes per second: the
+// median when repetitions were asked for (--benchmark_repetitions=N), else
+// the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> bytesPerSecond;
@@ -150,9 +153,18 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.aggregate_name.empty()) bytesPerSecond[run.benchmark_name()] = it->second;
+            if (it == run.counters.end()) continue;
+            if (run.aggregate_name.empty() && !medians_.count(run.run_name.str()))
+                bytesPerSecond[run.run_name.str()] = it->second;
+            if (run.aggregate_name == "median") {
+                medians_.insert(run.run_name.str());
+                bytesPerSecond[run.run_name.str()] = it->second;
+            }
         }
     }
+
+private:
+    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -97,21 +97,24 @@ void Scan(std::string_view text, std::vector<Comma>& commas, std::vector<std::st
     // 64 bytes at a time: a text line holds a comma every few dozen bytes, so
     // wide steps mean few branches per line. The last bytes of the text (fewer
     // than 64), and targets without SSE2, take the byte loop below.
-    auto masks = [&](const char* p, const __m128i& a, const __m128i& b) {
-        std::uint64_t m = 0;
-        for (int k = 0; k < 4; ++k) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
-            m |= static_cast<std::uint64_t>(bits) << (16 * k);
-        }
-        return m;
+    // One bit per byte of the 64 that equals a or b.
+    auto bits = [](const __m128i (&v)[4], __m128i a, __m128i b) {
+        auto one = [&](int k) {
+            auto m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v[k], a), _mm_cmpeq_epi8(v[k], b)));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(m)) << (16 * k);
+        };
+        return one(0) | one(1) | one(2) | one(3);
     };
     for (; i + 64 <= size; i += 64) {
         const char* p = base + i;
-        std::uint64_t commaM = masks(p, comma, comma);
-        std::uint64_t quoteM = masks(p, quote, quote);
-        std::uint64_t breakM = masks(p, cr, lf);
-        std::uint64_t slashM = masks(p, slash, slash);
+        const __m128i v[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))};
+        std::uint64_t commaM = bits(v, comma, comma);
+        std::uint64_t quoteM = bits(v, quote, quote);
+        std::uint64_t breakM = bits(v, cr, lf);
+        std::uint64_t slashM = bits(v, slash, slash);
         if (breakM == 0) {
             // Inside one line: each comma's quotes-before count is the line's
             // so far plus the chunk's quotes below it.

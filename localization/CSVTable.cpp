@@ -160,36 +160,40 @@ void CSVTableBuilder::AddLine(std::span<const std::string_view> fields, bool may
     }
     // One search per line: most lines hold no backslash at all.
     bool backslashes = mayHoldBackslash && std::memchr(fields[0].data(), '\\', static_cast<std::size_t>(lineEnd - fields[0].data())) != nullptr;
+    // Cells are written in place, one size check per row: a cell assembled
+    // elsewhere and copied in costs a stalled load per cell.
+    std::size_t first = table_.cells_.size();
+    table_.cells_.resize(first + kept);
+    CSVTable::Cell* cells = table_.cells_.data() + first;
     for (std::size_t j = 0; j < kept; ++j) {
         const char* b = fields[j].data();
         const char* e = b + fields[j].size();
         assert(b >= base && e <= base + table_.text_.size());
         while (b != e && *b == '"') ++b;
         while (e != b && e[-1] == '"') --e;
-        // Filled in place: a cell assembled elsewhere and copied in costs a
-        // stalled load per cell.
-        CSVTable::Cell& cell = table_.cells_.emplace_back();
-        if (!backslashes || std::memchr(b, '\\', static_cast<std::size_t>(e - b)) == nullptr) {
+        CSVTable::Cell& cell = cells[j];
+        cell.kind = CSVTable::Kind::Text;
+        std::string_view cleaned(b, static_cast<std::size_t>(e - b));
+        if (!backslashes || std::memchr(b, '\\', cleaned.size()) == nullptr) {
             cell.offset = static_cast<std::uint32_t>(b - base);
-            cell.length = static_cast<std::uint32_t>(e - b);
+            cell.length = static_cast<std::uint32_t>(cleaned.size());
         } else {
             std::string& out = table_.unescaped_;
             cell.unescaped = true;
             cell.offset = static_cast<std::uint32_t>(out.size());
-            for (const char* c = b; c != e; ++c)
-                if (*c != '\\') out.push_back(*c);
+            for (char c : cleaned)
+                if (c != '\\') out.push_back(c);
             cell.length = static_cast<std::uint32_t>(out.size() - cell.offset);
+            cleaned = std::string_view(out).substr(cell.offset);
         }
-        cell.kind = CSVTable::Kind::Text;
-        if (cell.length != 0 && MayBeNumber(table_.CellText(cell)[0])) {
-            CSVValue value = ReadCellValue(table_.CellText(cell));
-            if (auto* i = std::get_if<std::int32_t>(&value)) {
-                cell.kind = CSVTable::Kind::Integer;
-                cell.i = *i;
-            } else if (auto* fl = std::get_if<float>(&value)) {
-                cell.kind = CSVTable::Kind::Float;
-                cell.f = *fl;
-            }
+        if (cleaned.empty() || !MayBeNumber(cleaned[0])) continue;
+        CSVValue value = ReadCellValue(cleaned);
+        if (auto* i = std::get_if<std::int32_t>(&value)) {
+            cell.kind = CSVTable::Kind::Integer;
+            cell.i = *i;
+        } else if (auto* fl = std::get_if<float>(&value)) {
+            cell.kind = CSVTable::Kind::Float;
+            cell.f = *fl;
         }
     }
     table_.rows_.push_back(row);
