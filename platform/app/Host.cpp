@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SceneDump.h"
+#include "platform/android/JavaBridge.h"
 #include "platform/audio/Audio.h"
 #include "platform/device/Device.h"
 #include "platform/physics2d/Physics2D.h"
@@ -76,7 +77,6 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             std::fprintf(stderr, "rosalume: --services: %s\n", error.c_str());
             return 2;
         }
-        for (auto& w : Services::Warnings()) Log::Warning("{}", w);
     }
 
     Engine engine;
@@ -123,6 +123,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         std::fprintf(stderr, "rosalume: %s\n", error.c_str());
         return 2;
     }
+    Device::Attach(engine);  // memory-pressure warnings
     Audio::Install(engine, opt.headless);
     Physics2D::Install(engine);
     Input::Install(engine);
@@ -219,6 +220,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     engine.settings().Save();
     player.reset();
     Input::Uninstall();
+    android::Shutdown();
+    Device::Detach();
     Audio::Shutdown();
     Renderer::Uninstall();
     Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());
