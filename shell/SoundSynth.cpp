@@ -41,6 +41,24 @@ struct Partial {
 // partial dies away on its own time constant; gone after `ring` seconds.
 void Strike(Track& t, float at, float freq, float amp, std::initializer_list<Partial> partials, float ring,
             float attack = 0.004f) {
+    // Each partial is a rotating phasor shrinking by a fixed factor per
+    // sample: the same damped sine as exp(-t / tau) * sin(w t), without a
+    // call to exp or sin per sample (the music has hundreds of notes).
+    struct Osc {
+        double re = 0, im = 0, cosW = 1, sinW = 0, decay = 1;
+        float level = 0;
+    };
+    std::vector<Osc> osc;
+    for (const Partial& p : partials) {
+        const double w = 2.0 * 3.14159265358979 * freq * p.ratio / kRate;
+        Osc o;
+        o.re = 1;  // phasor at angle 0: its imaginary part is the sine
+        o.cosW = std::cos(w);
+        o.sinW = std::sin(w);
+        o.decay = std::exp(-1.0 / (p.tau * kRate));
+        o.level = p.level;
+        osc.push_back(o);
+    }
     const long start = std::lround(at * kRate);
     const long n = std::lround(ring * kRate);
     for (long i = 0; i < n; ++i) {
@@ -48,9 +66,14 @@ void Strike(Track& t, float at, float freq, float amp, std::initializer_list<Par
         const float a = std::min(1.f, time / attack);
         // The last 30 ms fade to zero so a cut ring never clicks.
         const float tail = std::min(1.f, (ring - time) / 0.03f);
-        float v = 0;
-        for (const Partial& p : partials) v += p.level * std::exp(-time / p.tau) * std::sin(kTwoPi * freq * p.ratio * time);
-        t.Add(start + i, amp * a * tail * v);
+        double v = 0;
+        for (Osc& o : osc) {
+            v += o.level * o.im;
+            const double re = (o.re * o.cosW - o.im * o.sinW) * o.decay;
+            o.im = (o.re * o.sinW + o.im * o.cosW) * o.decay;
+            o.re = re;
+        }
+        t.Add(start + i, amp * a * tail * static_cast<float>(v));
     }
 }
 
@@ -66,8 +89,21 @@ void Bass(Track& t, float at, float freq, float amp, float length) {
     Strike(t, at, freq, amp, {{1, 1, 0.6f}, {2, 0.15f, 0.3f}}, length, 0.012f);
 }
 
-// A held, soft chord tone with a slow swell: two slightly detuned sines.
+// A held, soft chord tone with a slow swell: two slightly detuned sines and
+// a faint octave, as undamped phasors.
 void Pad(Track& t, float at, float freq, float amp, float length) {
+    struct Osc {
+        double re = 1, im = 0, cosW = 1, sinW = 0;
+        float level = 0;
+    };
+    std::array<Osc, 3> osc;
+    const std::array<std::pair<double, float>, 3> parts = {{{1.0, 1.f}, {1.004, 0.7f}, {2.0, 0.12f}}};
+    for (size_t k = 0; k < osc.size(); ++k) {
+        const double w = 2.0 * 3.14159265358979 * freq * parts[k].first / kRate;
+        osc[k].cosW = std::cos(w);
+        osc[k].sinW = std::sin(w);
+        osc[k].level = parts[k].second;
+    }
     const long start = std::lround(at * kRate);
     const float release = 0.5f;
     const long n = std::lround((length + release) * kRate);
@@ -75,9 +111,14 @@ void Pad(Track& t, float at, float freq, float amp, float length) {
         const float time = static_cast<float>(i) / kRate;
         float env = std::min(1.f, time / 0.35f);
         if (time > length) env *= std::max(0.f, 1.f - (time - length) / release);
-        const float v = std::sin(kTwoPi * freq * time) + std::sin(kTwoPi * freq * 1.004f * time) * 0.7f +
-                        0.12f * std::sin(kTwoPi * freq * 2 * time);
-        t.Add(start + i, amp * env * v);
+        double v = 0;
+        for (Osc& o : osc) {
+            v += o.level * o.im;
+            const double re = o.re * o.cosW - o.im * o.sinW;
+            o.im = o.re * o.sinW + o.im * o.cosW;
+            o.re = re;
+        }
+        t.Add(start + i, amp * env * static_cast<float>(v));
     }
 }
 
@@ -307,7 +348,7 @@ std::vector<float> Zoom(bool in) {
 std::vector<float> Shutter() {
     Track t(0.25f, false);
     Noise rnd(0xca3);
-    const float hi = LowPassK(6000), lo = LowPassK(900);
+    const float hi = LowPassK(4000), lo = LowPassK(900);
     for (float at : {0.f, 0.085f}) {
         float yh = 0, yl = 0;
         const long start = std::lround(at * kRate);
@@ -317,7 +358,7 @@ std::vector<float> Shutter() {
             const float w = rnd.Next();
             yh += hi * (w - yh);
             yl += lo * (w - yl);
-            t.Add(start + i, std::min(1.f, time / 0.001f) * std::exp(-time / 0.008f) * (yh - yl));
+            t.Add(start + i, std::min(1.f, time / 0.002f) * std::exp(-time / 0.008f) * (yh - yl));
         }
     }
     // A tiny bright "ting" with the second click: the picture is taken.
