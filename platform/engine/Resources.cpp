@@ -95,14 +95,10 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
 }
 
 GameObject* Instantiate(const Prefab& prefab, Vec3 position, Transform* parent) {
-    if (!prefab) {
-        Log::Error("Instantiate: empty template");
-        return nullptr;
-    }
+    // The batch spans the placing too, so Awake sees the object where it stands.
     BuildBatch batch;
-    GameObject* root = GameObject::Create(prefab.name + "(Clone)", parent ? &parent->gameObject() : nullptr);
-    prefab.build(*root);
-    root->transform().SetPosition(position);
+    GameObject* root = Instantiate(prefab, parent);
+    if (root) root->transform().SetPosition(position);
     return root;
 }
 

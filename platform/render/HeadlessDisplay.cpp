@@ -11,6 +11,7 @@
 #include "platform/render/Display.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/detail/Gl.h"
+#include "platform/render/detail/OpenDisplay.h"
 
 namespace rl {
 namespace {
@@ -118,20 +119,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Display> CreateHeadlessDisplay(int w, int h, std::string& error) {
-    if (w <= 0 || h <= 0) {
-        w = 1280;
-        h = 720;
-    }
-    if (gl::HasContext()) {
-        error = "a display is already open; close it first";
-        return nullptr;
-    }
-    auto d = std::make_unique<HeadlessDisplay>();
-    if (!d->Open(w, h, error)) {
-        error = "headless display: " + error;
-        return nullptr;
-    }
-    return d;
+    return detail::OpenDisplay<HeadlessDisplay>(w, h, "headless display", error);
 }
 
 }  // namespace rl

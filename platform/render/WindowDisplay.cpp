@@ -12,6 +12,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/detail/Gl.h"
+#include "platform/render/detail/OpenDisplay.h"
 
 namespace rl {
 namespace {
@@ -173,20 +174,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Display> CreateWindowDisplay(int w, int h, std::string& error) {
-    if (w <= 0 || h <= 0) {
-        w = 1280;
-        h = 720;
-    }
-    if (gl::HasContext()) {
-        error = "a display is already open; close it first";
-        return nullptr;
-    }
-    auto d = std::make_unique<WindowDisplay>();
-    if (!d->Open(w, h, error)) {
-        error = "window display: " + error;
-        return nullptr;
-    }
-    return d;
+    return detail::OpenDisplay<WindowDisplay>(w, h, "window display", error);
 }
 
 }  // namespace rl
