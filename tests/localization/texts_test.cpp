@@ -131,6 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTable{"InvalidUtf8", kBadUtf8.c_str(), "Texts.csv:2:5 (PT): the text is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Texts, CellsMustBeUtf8) {
+    struct Case {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"Привет 😀 ¿qué?", true},
+        {"\xC3(", false},              // a lead byte without its continuation
+        {"\xE2\x82", false},           // cut short at the end of the cell
+        {"\xC0\xAF", false},           // overlong '/'
+        {"\xED\xA0\x80", false},       // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false},   // past U+10FFFF
+        {"\x80", false},               // a continuation byte alone
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Texts texts(WithHeader("HI,a,b,c,d,e,f,") + c.bytes + "\n");
+        EXPECT_EQ(texts.IsBuilt(), c.valid) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(log.Contains(LogLevel::Error, "Texts.csv:2:8 (RU): the text is not valid UTF-8"), !c.valid);
+    }
+}
+
 TEST(Texts, EmptyFieldsPastTheHeaderAreHarmless) {
     LogCapture log;
     Texts texts(WithHeader("PLAY,a,b,c,d,e,f,g,,,\n"));
