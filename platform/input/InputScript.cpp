@@ -16,6 +16,10 @@ namespace {
 
 using Verb = ScriptCommand::Verb;
 
+// Image pixels beyond this are a typo, not a place on a screen (and would
+// not fit the float a position is kept in).
+constexpr double kMaxCoordinate = 100000;
+
 struct VerbInfo {
     const char* name;
     Verb verb;
@@ -114,6 +118,8 @@ std::optional<std::string> ParseLine(std::string_view line, ScriptCommand& c) {
             auto v = Number(s);
             if (!v) return fmt::format("'{}': '{}' is not a number", verb, s);
             if (*v < 0) return fmt::format("'{}': coordinate {} is negative (image pixels start at 0)", verb, s);
+            if (*v > kMaxCoordinate)
+                return fmt::format("'{}': coordinate {} is larger than any picture ({} at most)", verb, s, kMaxCoordinate);
             out[i] = *v;
         }
         return std::nullopt;

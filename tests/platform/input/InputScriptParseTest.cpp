@@ -80,6 +80,7 @@ TEST(InputScriptParse, MalformedLinesNameFileLineAndProblem) {
         {"at 1 down x 2", "'down': 'x' is not a number"},
         {"at 1 move 1 -2", "'move': coordinate -2 is negative"},
         {"at 1 up 1e999 1", "'up': '1e999' is not a number"},
+        {"at 1 up 1e300 1", "'up': coordinate 1e300 is larger than any picture (100000 at most)"},
         {"at 1 drag 1 2 3 4", "'drag' takes X1 Y1 X2 Y2 SECONDS, got 4 arguments"},
         {"at 1 drag 1 2 3 4 fast", "'drag': 'fast' is not a duration in seconds"},
         {"at 1 drag 1 2 3 4 -0.5", "'drag': duration -0.5 is negative"},
