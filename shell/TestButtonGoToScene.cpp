@@ -9,6 +9,11 @@ const MethodTable& TestButtonGoToScene::Methods() const {
     return table;
 }
 
-void TestButtonGoToScene::GoToScene() { SceneManager::LoadScene(m_sceneToGo); }
+void TestButtonGoToScene::GoToScene() {
+    // Outside a frame the load happens at once and destroys this component,
+    // field and all, while the loader still reads the name: pass a copy.
+    const std::string scene = m_sceneToGo;
+    SceneManager::LoadScene(scene);
+}
 
 }  // namespace rl

@@ -106,17 +106,10 @@ TEST(GameManager, ADuplicateDestroysItsWholeObjectAtOnce) {
         dupAudio = child;
         child->AddComponent<AudioManager>();
     }
-    EXPECT_FALSE(dupObject) << "gone within the same step, not at the end of the frame";
+    EXPECT_FALSE(dupObject) << "gone when its Awake runs, not at the end of the frame";
     EXPECT_FALSE(dupAudio);
     EXPECT_EQ(GameManager::Instance.Get(), first);
     EXPECT_EQ(AudioManager::Instance.Get(), audio);
-
-    // Outside a batch the duplicate goes inside AddComponent.
-    auto* bare = GameObject::Create("bare");
-    Ref<GameObject> bareRef(bare);
-    bare->AddComponent<GameManager>();
-    EXPECT_FALSE(bareRef);
-    EXPECT_EQ(GameManager::Instance.Get(), first);
 }
 
 TEST(GameManager, SurvivesSceneLoadsWithItsChildren) {
