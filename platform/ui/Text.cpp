@@ -46,6 +46,10 @@ void Text::DrawUi(DrawList& list, const Canvas& canvas) {
 
     Vec2 size{tex->width() / screenScale, tex->height() / screenScale};
     renderedSize_ = size;
+    if (fitHeight && std::fabs(r.h - size.y) > 0.01f) {
+        rt->SetSizeAlongAxis(1, size.y);
+        r = rt->rect();
+    }
     float x = r.x + (r.w - size.x) * frac.x;
     float y = r.y + (r.h - size.y) * (1 - frac.y);
     Affine2 m = transform().LocalToWorld();

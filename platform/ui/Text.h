@@ -31,6 +31,9 @@ public:
     bool wrap = true;     // wrap at the element's width
     TextAnchor alignment = TextAnchor::MiddleCenter;
     std::string font = "DejaVu Sans";
+    // The element's height follows the label's (as of its last drawing), so
+    // that a long text can be the content of a scroll view.
+    bool fitHeight = false;
 
     // The label's size in canvas units as last drawn (0, 0 before).
     Vec2 renderedSize() const { return renderedSize_; }

@@ -169,4 +169,21 @@ TEST_F(UiDraw, LabelsDrawInsideTheirRectangleAndRasteriseOnce) {
     EXPECT_EQ(text->rasterizations(), 2);
 }
 
+TEST_F(UiDraw, FittedLabelsTakeTheHeightOfTheirLines) {
+    GameObject* g = CreateUiObject("log", &canvas->gameObject());
+    RectOf(*g)->SetAnchorsAndPivot({0, 1});
+    RectOf(*g)->SetSizeDelta({200, 10});
+    auto* text = g->AddComponent<Text>();
+    text->fontSize = 20;
+    text->fitHeight = true;
+    text->text = "one";
+    Frame();
+    float oneLine = RectOf(*g)->size().y;
+    EXPECT_NEAR(oneLine, text->renderedSize().y, 0.01f);
+    text->text = "one\ntwo\nthree";
+    Frame();
+    EXPECT_GT(RectOf(*g)->size().y, 2.5f * oneLine);
+    EXPECT_NEAR(RectOf(*g)->ScreenRect()->y + RectOf(*g)->size().y, kH, 0.01f) << "grown downwards from the top";
+}
+
 }  // namespace
