@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Settings.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -77,11 +78,15 @@ json Describe(const GameObject& g) {
 
 std::optional<Rect> ScreenRectOf(const GameObject& g) {
     if (auto* rt = RectOf(g)) return rt->ScreenRect();
-    auto* sr = g.GetComponent<SpriteRenderer>();
-    if (!sr || !sr->sprite) return std::nullopt;
+    // A drawn sprite, else the area a collider takes touches in.
+    std::optional<Rect> world;
+    if (auto* sr = g.GetComponent<SpriteRenderer>(); sr && sr->sprite) world = sr->WorldBounds();
+    else if (auto* col = g.GetComponent<Collider2D>(); col && col->enabled())
+        if (WorldShape shape = col->Shape(); !shape.empty) world = shape.bounds;
+    if (!world) return std::nullopt;
     const Camera* cam = ScreenCameraFor(g.layer());
     if (!cam) return std::nullopt;
-    Rect w = sr->WorldBounds();
+    Rect w = *world;
     Vec3 a = cam->WorldToScreenPoint({w.x, w.y, 0});
     Vec3 b = cam->WorldToScreenPoint({w.x + w.w, w.y + w.h, 0});
     return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};

@@ -24,7 +24,7 @@ namespace rl {
 class GameObject;
 
 // Screen rectangle (pixels, origin bottom left) of a UI element, or of a
-// sprite renderer as the camera that draws it sees it.
+// sprite renderer (else a 2D collider) as the camera that shows it sees it.
 std::optional<Rect> ScreenRectOf(const GameObject& object);
 
 std::string DumpScene();

@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SceneDump.h"
+#include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
@@ -241,6 +242,9 @@ TEST_F(Player, DumpListsEveryObjectWithWhatIsOnScreen) {
     GameObject* hidden = GameObject::Create("Hidden", princess);
     hidden->SetActive(false);
     GameObject::Create("Odd \xff name");
+    GameObject* nail = GameObject::Create("Nail");
+    nail->transform().SetPosition({-2, 1, 0});
+    nail->AddComponent<BoxCollider2D>()->size = {1, 0.5f};  // touched, not drawn
 
     json j = json::parse(DumpScene());
     EXPECT_EQ(j["view"]["width"], 1280);
@@ -252,7 +256,7 @@ TEST_F(Player, DumpListsEveryObjectWithWhatIsOnScreen) {
     }
     const std::vector<std::string> hierarchy = {
         "Canvas", "Canvas/Menu", "Canvas/Menu/Play Button", "Canvas/Menu/Count",
-        "Main Camera", "Princess", "Princess/Hidden", "Odd \xef\xbf\xbd name"};
+        "Main Camera", "Princess", "Princess/Hidden", "Odd \xef\xbf\xbd name", "Nail"};
     EXPECT_EQ(paths, hierarchy);
 
     json play = byPath["Canvas/Menu/Play Button"];
@@ -270,6 +274,9 @@ TEST_F(Player, DumpListsEveryObjectWithWhatIsOnScreen) {
     EXPECT_EQ(byPath["Princess/Hidden"]["activeInHierarchy"], false);
     EXPECT_EQ(byPath["Princess/Hidden"]["screenRect"], nullptr);
     EXPECT_EQ(byPath["Main Camera"]["sortingOrder"], nullptr);
+    EXPECT_EQ(byPath["Main Camera"]["screenRect"], nullptr);
+    // x -2.5..-1.5, y 0.75..1.25 units: 72 pixels a unit from the centre.
+    EXPECT_EQ(byPath["Nail"]["screenRect"], json({{"x", 460}, {"y", 270}, {"w", 72}, {"h", 36}}));
 }
 
 }  // namespace
