@@ -1,0 +1,80 @@
+#pragma once
+// The princess's paintable pieces, shared by every scene that paints her:
+// the face with a colour layer per feature, the hand with five nails, the
+// paint cameras and their render textures, the brushes with their
+// particles, and the stroke templates, all wired into one
+// PrincessPaintController.
+//
+// World units: at the 1920 x 1080 design size one unit is 10.24 pixels, the
+// same as a baked paint texture's, so baked paint lands texel for pixel on
+// what the finger drew. The design view is centred on (0, 80), 187.5 x
+// 105.5 units: the brushes' parking places (y 145 to 162, and 20) lie
+// outside it, and a drag threshold of one unit is a finger's small move.
+//
+// Each paint area is 50 x 50 units, one render texture of 512 x 512 texels;
+// the face and hand drawings share that frame (500 x 500 drawing units, ten
+// per world unit), so their features and the paint line up.
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace rl {
+
+class GameObject;
+class PrincessPaintController;
+
+namespace princess {
+
+// ---- layout ----
+inline constexpr float kPixelsPerUnit = 10.24f;  // at the design size
+inline constexpr float kDesignHeight = 1080;
+inline constexpr Vec2 kViewCentre{0, 80};
+inline constexpr float kViewHalfHeight = kDesignHeight / kPixelsPerUnit / 2;  // 52.734375
+inline constexpr int kPaintTextureSize = 512;
+inline constexpr float kPaintAreaSize = kPaintTextureSize / kPixelsPerUnit;  // 50 units
+// On the design view's pixel grid, so the paint cameras' texels fall on it.
+inline constexpr Vec2 kFaceCentre{-42.1875f, 80};
+inline constexpr Vec2 kHandCentre{42.1875f, 80};
+
+// ---- layers: who sees what ----
+inline constexpr int kLayerFacePaint = 8;       // main camera and the face paint camera
+inline constexpr int kLayerFacePaintOnly = 9;   // the face paint camera only
+inline constexpr int kLayerNailPaint = 10;      // main camera and the nail paint camera
+inline constexpr int kLayerNailPaintOnly = 11;  // the nail paint camera only
+// Layers a screen camera showing the princess must see.
+inline constexpr unsigned kMainCameraLayers = (1u << 0) | (1u << kLayerFacePaint) | (1u << kLayerNailPaint);
+
+// ---- mask groups: one feature's strokes reveal only its own colour ----
+inline constexpr int kGroupEyes = 1, kGroupRimel = 2, kGroupLips = 3, kGroupCheeks = 4;
+// Nail n uses group kGroupFirstNail + n; the hand never overlaps the face.
+inline constexpr int kGroupFirstNail = 3;
+
+// ---- palettes, in tray order ----
+struct Palettes {
+    std::vector<unsigned> skins, hair, irises, eyeShadows, mascaras, blushes, lipsticks, polishes;
+};
+const Palettes& Colours();
+
+// Where the nails are, in world units from the hand's centre, with their
+// turn in degrees and size.
+struct NailPlace {
+    Vec2 centre;
+    float degrees;
+    Vec2 size;
+};
+std::vector<NailPlace> NailPlaces();
+
+struct Rig {
+    PrincessPaintController* controller = nullptr;
+    GameObject* face = nullptr;  // the body view's face
+    GameObject* hand = nullptr;  // the hand view
+};
+
+// Builds the face, the hand, the brushes and the paint cameras under
+// `parent` (or at the scene root) and wires them into a new controller with
+// no brush armed. Pixels per unit of the rasterised art follow the current
+// view height; call it inside the scene build (a build batch).
+Rig BuildPaintRig(GameObject* parent, Vec2 faceCentre = kFaceCentre, Vec2 handCentre = kHandCentre);
+
+}  // namespace princess
+}  // namespace rl

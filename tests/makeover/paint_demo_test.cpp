@@ -1,0 +1,191 @@
+// The paint demo end to end at the design size: real input, the trigger
+// pass for the nails, the scene's own art. Lipstick on the lips and polish on
+// two nails stay exactly where they were painted and nowhere else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/scenes/PaintDemoScene.h"
+#include "game/scenes/PrincessPieces.h"
+#include "makeover/MakeoverLinks.h"
+#include "makeover/PrincessPaintController.h"
+#include "makeover/ScrollRectMoveController.h"
+#include "makeover/VestidorController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/physics2d/Physics2D.h"
+#include "platform/render/Display.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/EventSystem.h"
+
+namespace rl::test {
+namespace {
+
+using K = DisplayEvent::Kind;
+using BS = PrincessPaintController::BrushStatus;
+
+class PaintDemo : public ::testing::Test {
+protected:
+    static constexpr int kW = 1920, kH = 1080;
+
+    void SetUp() override {
+        MakeoverLinks::Reset();
+        VestidorController::cameraOpen = false;
+        ScrollRectMoveController::OnScroll = false;
+        if (const char* assets = std::getenv("ROSALUME_ASSETS")) Resources::SetRoot(assets);
+        std::string error;
+        display = CreateHeadlessDisplay(kW, kH, error);
+        ASSERT_TRUE(display) << error;
+        engine = std::make_unique<Engine>();
+        Renderer::Install(*engine, *display);
+        Physics2D::Install(*engine);
+        Input::Install(*engine);
+        EventSystem::Current().Reset();
+        SceneManager::Register("paint-demo", BuildPaintDemoScene);
+        SceneManager::LoadScene("paint-demo");
+        Frames(2);
+        paint = FindFirstObjectOfType<PrincessPaintController>();
+        ASSERT_NE(paint, nullptr);
+    }
+    void TearDown() override {
+        Input::Uninstall();
+        Physics2D::Uninstall();
+        Renderer::Uninstall();
+        engine.reset();
+        display.reset();
+        EventSystem::Current().Reset();
+    }
+
+    // World point to screen pixels (bottom left origin) at the design size.
+    static Vec2 Screen(Vec2 w) {
+        using namespace princess;
+        return {(w.x - kViewCentre.x) * kPixelsPerUnit + kW / 2.f, (w.y - kViewCentre.y) * kPixelsPerUnit + kH / 2.f};
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(1.f / 60);
+    }
+    void Feed(K kind, Vec2 world) {
+        Vec2 s = Screen(world);
+        Input::Feed(DisplayEvent{kind, s.x, s.y});
+        Frames(1);
+    }
+    void Drag(std::initializer_list<Vec2> path, int framesPerLeg = 6) {
+        const Vec2* prev = nullptr;
+        for (const Vec2& p : path) {
+            if (!prev) {
+                Feed(K::PointerMove, p);
+                Feed(K::PointerDown, p);
+            } else {
+                for (int i = 1; i <= framesPerLeg; ++i)
+                    Feed(K::PointerMove, *prev + (p - *prev) * (static_cast<float>(i) / framesPerLeg));
+            }
+            prev = &p;
+        }
+        Feed(K::PointerUp, *prev);
+        Frames(2);
+    }
+    void Tap(Vec2 world) { Drag({world}); }
+    TexturePtr View() {
+        auto t = Texture::Create(kW, kH);
+        RenderTexture::SetActive(nullptr);
+        t->ReadPixels({0, 0, kW, kH}, 0, 0);
+        return t;
+    }
+    static Color At(const TexturePtr& v, Vec2 w) {
+        Vec2 s = Screen(w);
+        return v->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    static bool Close(Color a, Color b, float tol = 0.06f) {
+        return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+    }
+    void Shot(const char* name) {
+        std::string error;
+        auto dir = std::filesystem::path(ROSALUME_PAINT_DEMO_SHOTS);
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(display->Screenshot((dir / name).string(), error)) << error;
+    }
+    // Tool row: eye shadow, mascara, blush, lipstick, polish pink, polish blue.
+    static Vec2 ToolAt(int i) {
+        using namespace princess;
+        return {-50.f + 20.f * i, kViewCentre.y - kViewHalfHeight + 9};
+    }
+    static Vec2 Face(float drawingX, float drawingY) {
+        return princess::kFaceCentre + Vec2{(drawingX - 250) / 10, (250 - drawingY) / 10};
+    }
+
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Engine> engine;
+    PrincessPaintController* paint = nullptr;
+};
+
+TEST_F(PaintDemo, LipstickOnTheLipsAndPolishOnTwoNailsStayWhereTheyWerePainted) {
+    EXPECT_EQ(paint->brushStatus, BS::LipsMakeUp) << "the demo opens with the lipstick armed";
+    auto before = View();
+    Shot("paint-demo-start.png");
+
+    // Lips: across the lower lip and out past the corner onto the skin. The
+    // brush tip sits 3 units above the finger.
+    const Vec2 tip{0, 3};
+    const Vec2 lipLeft = Face(215, 372), lipRight = Face(292, 372), cheek = Face(330, 372);
+    Drag({lipLeft - tip, Face(250, 385) - tip, lipRight - tip, cheek - tip});
+    auto lips = View();
+    const Color lipstick = Color::Rgb(princess::Colours().lipsticks[0]);
+    EXPECT_TRUE(Close(At(lips, Face(250, 383)), lipstick, 0.12f)) << "paint on the lips";
+    EXPECT_TRUE(Close(At(lips, cheek), At(before, cheek), 0.01f)) << "no paint on the skin past the lips";
+    EXPECT_TRUE(Close(At(lips, Face(250, 300)), At(before, Face(250, 300)), 0.01f));
+
+    // Nails: pink on the index finger's nail, blue on the middle one.
+    const auto nails = princess::NailPlaces();
+    const Vec2 index = princess::kHandCentre + nails[1].centre;
+    const Vec2 middle = princess::kHandCentre + nails[2].centre;
+    Tap(ToolAt(4));
+    EXPECT_EQ(paint->brushStatus, BS::NailsMakeUp);
+    Drag({index - tip + Vec2{0, -1.5f}, index - tip + Vec2{0, 1.5f}});
+    EXPECT_EQ(paint->activeNailId, 1);
+    Tap(ToolAt(5));
+    Drag({middle - tip + Vec2{0, -1.5f}, middle - tip + Vec2{0, 1.5f}});
+    EXPECT_EQ(paint->activeNailId, 2);
+    Frames(3);
+    auto done = View();
+    Shot("paint-demo-painted.png");
+
+    const Color pink = Color::Rgb(princess::Colours().polishes[0]);
+    const Color blue = Color::Rgb(princess::Colours().polishes[1]);
+    EXPECT_TRUE(Close(At(done, index), pink, 0.12f)) << "pink polish on nail 1";
+    EXPECT_TRUE(Close(At(done, middle), blue, 0.12f)) << "blue polish on nail 2";
+    const Vec2 ring = princess::kHandCentre + nails[3].centre;
+    EXPECT_TRUE(Close(At(done, ring), At(before, ring), 0.01f)) << "the ring finger's nail is bare";
+    EXPECT_TRUE(Close(At(done, Face(250, 383)), lipstick, 0.12f)) << "the lips kept their paint";
+    EXPECT_FALSE(paint->brushLips->activeSelf()) << "no brush is left behind on the tools";
+}
+
+TEST_F(PaintDemo, EyeShadowBlushAndMascaraLandOnTheirOwnParts) {
+    auto before = View();
+    const Vec2 tip{0, 3};
+    // Eye shadow along the left lid, running down over the eye and the cheek.
+    Tap(ToolAt(0));
+    Drag({Face(150, 250) - tip, Face(185, 226) - tip, Face(220, 250) - tip, Face(200, 330) - tip});
+    // Blush circles on the right cheek.
+    Tap(ToolAt(2));
+    Drag({Face(320, 330) - tip, Face(350, 340) - tip, Face(330, 360) - tip, Face(315, 345) - tip});
+    // Mascara along the right eye's lashes.
+    Tap(ToolAt(1));
+    Drag({Face(275, 262) - tip, Face(315, 236) - tip, Face(355, 262) - tip});
+    Frames(3);
+    auto after = View();
+    Shot("paint-demo-face.png");
+
+    const Color shadow = Color::Rgb(princess::Colours().eyeShadows[0]);
+    EXPECT_FALSE(Close(At(after, Face(185, 226)), At(before, Face(185, 226)), 0.05f)) << "shadow on the lid";
+    EXPECT_LT(std::abs(At(after, Face(185, 226)).b - shadow.b), 0.15f);
+    EXPECT_TRUE(Close(At(after, Face(185, 270)), At(before, Face(185, 270)), 0.01f)) << "the eye stays clear";
+    EXPECT_TRUE(Close(At(after, Face(205, 310)), At(before, Face(205, 310)), 0.01f)) << "no shadow on the cheek";
+    EXPECT_FALSE(Close(At(after, Face(335, 342)), At(before, Face(335, 342)), 0.03f)) << "blush on the cheek";
+    EXPECT_TRUE(Close(At(after, Face(300, 372)), At(before, Face(300, 372)), 0.01f));
+    EXPECT_TRUE(paint->rederFaceVisible->sprite);
+}
+
+}  // namespace
+}  // namespace rl::test
