@@ -88,11 +88,15 @@ GameObject* AddSelectionMenu(GameObject* canvas) {
     GameObject* menu = CreateUiObject("SelectionMenu", canvas);
     RectOf(*menu)->Stretch();
     AddFullArt("Background", menu, Art("background.svg"))->raycastTarget = false;
-    // The card plays the game manager's own click, so it has none of its own.
+    // The card plays the game manager's own click, so it has none of its
+    // own. Children tap again and again: once the trip has started, further
+    // taps are ignored, so the dressing room is loaded once.
     AddIconButton(
         "Princess", menu, Art("princess_card.svg"), {0.5f, 0.5f}, {0, -20}, {400, 500},
         [] {
-            if (GameManager* gm = GameManager::Instance.Get()) gm->LoadPrincesScene(0, 0, 0, 0, 0);
+            GameManager* gm = GameManager::Instance.Get();
+            if (!gm || gm->IsInvoking("DelayedLoad")) return;
+            gm->LoadPrincesScene(0, 0, 0, 0, 0);
         },
         false);
     menu->SetActive(false);
@@ -107,9 +111,12 @@ GameObject* AddTitle(GameObject* canvas) {
     AddFullArt("Background", title, Art("background.svg"))->raycastTarget = false;
     AddArt("Logo", title, Art("title.svg"), {0.5f, 1.f}, {0, -90}, {1000, 460})->raycastTarget = false;
     Ref<SplashManager> handle(splash);
-    AddIconButton("Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300}, [handle] {
-        if (SplashManager* s = handle.Get()) s->OpenGame();
-    });
+    AddIconButton(
+        "Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
+        [handle] {
+            if (SplashManager* s = handle.Get()) s->OpenGame();
+        },
+        true, Idle::Breathing);
 
     // One button, two faces: the switch shows the one that matches the
     // stored setting.

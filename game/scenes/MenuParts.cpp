@@ -73,9 +73,20 @@ Image* AddFullArt(const std::string& name, GameObject* parent, const std::string
 
 namespace {
 
-void AddTapFeedback(Button& button, bool click) {
+AnimationClip IdleClip(Idle idle) {
+    AnimationClip clip("Idle");
+    if (idle == Idle::Breathing)
+        clip.LocalScale({{0, Vec3{1, 1, 1}},
+                         {0.9f, Vec3{1.06f, 1.06f, 1}, Ease::InOutSine},
+                         {1.8f, Vec3{1, 1, 1}, Ease::InOutSine}})
+            .Loop();
+    return clip;
+}
+
+// Each tap restarts a short bounce, then the button goes back to its idle look.
+void AddTapFeedback(Button& button, bool click, Idle idle) {
     auto* animator = button.gameObject().AddComponent<Animator>();
-    animator->AddState("Idle", AnimationClip("Idle"));
+    animator->AddState("Idle", IdleClip(idle));
     AnimationClip bounce("Bounce");
     bounce.LocalScale({{0, Vec3{1, 1, 1}},
                        {0.08f, Vec3{1.12f, 1.12f, 1}, Ease::OutQuad},
@@ -92,9 +103,9 @@ void AddTapFeedback(Button& button, bool click) {
     });
 }
 
-Button* MakeButton(Image& image, std::function<void()> onTap, bool click) {
+Button* MakeButton(Image& image, std::function<void()> onTap, bool click, Idle idle) {
     auto* button = image.gameObject().AddComponent<Button>();
-    AddTapFeedback(*button, click);
+    AddTapFeedback(*button, click, idle);
     if (onTap) button->onClick.Add(button, std::move(onTap));
     return button;
 }
@@ -102,9 +113,9 @@ Button* MakeButton(Image& image, std::function<void()> onTap, bool click) {
 }  // namespace
 
 Button* AddIconButton(const std::string& name, GameObject* parent, const std::string& svgPath, Vec2 anchor,
-                      Vec2 offset, Vec2 size, std::function<void()> onTap, bool click) {
+                      Vec2 offset, Vec2 size, std::function<void()> onTap, bool click, Idle idle) {
     Image* image = AddArt(name, parent, svgPath, anchor, offset, size);
-    return MakeButton(*image, std::move(onTap), click);
+    return MakeButton(*image, std::move(onTap), click, idle);
 }
 
 Button* AddPlainButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 size,
@@ -116,7 +127,7 @@ Button* AddPlainButton(const std::string& name, GameObject* parent, Vec2 anchor,
     rect->SetAnchoredPosition(offset);
     auto* image = object->AddComponent<Image>();
     image->color = Color::Clear();
-    return MakeButton(*image, std::move(onTap), click);
+    return MakeButton(*image, std::move(onTap), click, Idle::Still);
 }
 
 }  // namespace rosalume::menu

@@ -29,11 +29,14 @@ rl::Image* AddArt(const std::string& name, rl::GameObject* parent, const std::st
 // An image covering its whole parent.
 rl::Image* AddFullArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath);
 
+// How a button looks while it waits: still, or slowly swelling ("tap me").
+enum class Idle { Still, Breathing };
+
 // A button showing the SVG; `onTap` runs on each tap after the bounce starts.
 // With `click` the tap also plays the ordinary click through the audio manager.
 rl::Button* AddIconButton(const std::string& name, rl::GameObject* parent, const std::string& svgPath,
                           rl::Vec2 anchor, rl::Vec2 offset, rl::Vec2 size, std::function<void()> onTap,
-                          bool click = true);
+                          bool click = true, Idle idle = Idle::Still);
 
 // A button without art of its own (its children show it): a clear image
 // takes the taps over `size` design pixels.

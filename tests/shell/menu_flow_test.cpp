@@ -24,11 +24,15 @@ namespace {
 
 struct Game : ShellWorld {
     double firstFrame = 0;
+    int dressingRoomBuilds = 0;
 
     explicit Game(const std::string& settingsFile = {}) : ShellWorld(settingsFile) {
         EventSystem::Current().Reset();
         SceneManager::Register("MainMenu", BuildMainMenuScene);
-        SceneManager::Register("PrincessGame", BuildPrincessGamePlaceholder);
+        SceneManager::Register("PrincessGame", [this](Scene& scene) {
+            ++dressingRoomBuilds;
+            BuildPrincessGamePlaceholder(scene);
+        });
         SceneManager::LoadScene("MainMenu");
         engine.Step(kDt);
         firstFrame = engine.time();
@@ -113,8 +117,12 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.RunToSceneTime(2.0);
     GameManager* gm = GameManager::Instance.Get();
     g.Tap("Canvas/SelectionMenu/Princess");
-    g.Run(1.05f);
+    g.Run(0.2f);
+    g.Tap("Canvas/SelectionMenu/Princess");  // children tap again: still one trip
+    g.Run(0.85f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
+    g.Run(0.3f);
+    EXPECT_EQ(g.dressingRoomBuilds, 1);
     EXPECT_EQ(GameManager::Instance.Get(), gm);
     EXPECT_FALSE(g.GlitterPlaying());
     ASSERT_TRUE(SoundListGame::Instance);
@@ -174,6 +182,21 @@ TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
     EXPECT_TRUE(g.Shown("Canvas/ParentalGate"));
     g.Tap("Canvas/ParentalGate/Close");
     EXPECT_FALSE(g.Shown("Canvas/ParentalGate"));
+}
+
+TEST(MenuFlow, ThePlayButtonSwellsGentlyWhileItWaits) {
+    Game g;
+    GameObject* play = g.Object("Canvas/Title/Play");
+    ASSERT_NE(play, nullptr);
+    float smallest = 2, largest = 0;
+    for (int i = 0; i < 60; ++i) {
+        g.engine.Step(ShellWorld::kDt);
+        smallest = std::min(smallest, play->transform().localScale().x);
+        largest = std::max(largest, play->transform().localScale().x);
+    }
+    EXPECT_LT(smallest, 1.01f);
+    EXPECT_GT(largest, 1.04f);
+    EXPECT_LE(largest, 1.07f) << "a swell, not a jump";
 }
 
 TEST(MenuFlow, EveryTapBouncesAtOnce) {
