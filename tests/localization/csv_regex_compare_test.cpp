@@ -153,6 +153,20 @@ TEST(CSVAgainstPcre2, EveryOffsetWithinLongLines) {
     }
 }
 
+TEST(CSVAgainstPcre2, LongLinesOfManyQuotes) {
+    // Quotes and commas mixed across many wide steps of the fast reader, on a
+    // line far longer than a text table holds (SPLIT_RE rescans the rest of
+    // the line at every comma, so the reference is slow here).
+    std::string line = "Code";
+    for (int i = 0; i < 3000; ++i) line += i % 3 ? ",\"a\"" : ",\"b,c\"\"";
+    std::vector<std::string_view> fast, jit, interpreted;
+    CSVReader::SplitFields(line, fast);
+    CSVRegexReader::SplitFields(line, jit, Mode::Jit);
+    CSVRegexReader::SplitFields(line, interpreted, Mode::Interpreted);
+    EXPECT_EQ(Strings(fast), Strings(jit));
+    EXPECT_EQ(Strings(fast), Strings(interpreted));
+}
+
 TEST(CSVAgainstPcre2, JitAndInterpretedPcre2Agree) {
     // The benchmark's baseline runs the compiled patterns; they must mean the same.
     TableGenerator gen(7);
