@@ -28,10 +28,10 @@ std::string Art(const char* file) { return std::string(kArt) + file; }
 void AddFadeAnimation(GameObject& fade, Image& image) {
     Ref<Image> target(&image);
     AnimationClip clip("Fade");
-    clip.Float([target](float a) {
+    auto setAlpha = [target](float a) {
         if (Image* i = target.Get()) i->color.a = a;
-    },
-               nullptr, {{0, 0.f}, {0.5f, 1.f, Ease::InOutSine}, {1.f, 0.f, Ease::InOutSine}})
+    };
+    clip.Float(setAlpha, nullptr, {{0, 0.f}, {0.5f, 1.f, Ease::InOutSine}, {1.f, 0.f, Ease::InOutSine}})
         .OnEnd("Disable");
     auto* animator = fade.AddComponent<Animator>();
     animator->AddState("Fade", std::move(clip));
@@ -48,11 +48,7 @@ void AddGameManager() {
     gm->buttonClip = SoundSynth::Clip(GameSound::ButtonClick);
     gm->gliterSoundLoop = SoundSynth::Clip(GameSound::GlitterLoop);
 
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas->referenceResolution = {kDesignWidth, kDesignHeight};
-    canvas->matchWidthOrHeight = 1;
-    canvas->sortingOrder = 1000;
+    MakeCanvas(*root, 1000);  // above every scene's own canvas
 
     GameObject* fade = CreateUiObject("Fade", root);
     RectOf(*fade)->Stretch();
@@ -110,28 +106,22 @@ GameObject* AddTitle(GameObject* canvas) {
 
     AddFullArt("Background", title, Art("background.svg"))->raycastTarget = false;
     AddArt("Logo", title, Art("title.svg"), {0.5f, 1.f}, {0, -90}, {1000, 460})->raycastTarget = false;
-    Ref<SplashManager> handle(splash);
-    AddIconButton(
-        "Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
-        [handle] {
-            if (SplashManager* s = handle.Get()) s->OpenGame();
-        },
-        true, Idle::Breathing);
+    AddIconButton("Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
+                  Calls(splash, &SplashManager::OpenGame), true, Idle::Breathing);
 
     // One button, two faces: the switch shows the one that matches the
     // stored setting.
-    GameObject* sound = &AddPlainButton("Sound", title, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160}, [handle] {
-                             if (SplashManager* s = handle.Get()) s->ToggleSound();
-                         })->gameObject();
+    GameObject* sound = &AddPlainButton("Sound", title, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160},
+                                        Calls(splash, &SplashManager::ToggleSound))
+                             ->gameObject();
     Image* on = AddArt("SoundOn", sound, Art("sound_on.svg"), {0.5f, 0.5f}, {0, 0}, {160, 160});
     Image* off = AddArt("SoundOff", sound, Art("sound_off.svg"), {0.5f, 0.5f}, {0, 0}, {160, 160});
     on->raycastTarget = off->raycastTarget = false;
     splash->soundOn = &on->gameObject();
     splash->soundOff = &off->gameObject();
 
-    AddIconButton("Parental", title, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150}, [handle] {
-        if (SplashManager* s = handle.Get()) s->OpenParental();
-    });
+    AddIconButton("Parental", title, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
+                  Calls(splash, &SplashManager::OpenParental));
     return title;
 }
 

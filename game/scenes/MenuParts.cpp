@@ -42,7 +42,11 @@ void AddCamera(Color background) {
 }
 
 Canvas* AddCanvas(const std::string& name, int sortingOrder) {
-    auto* canvas = CreateUiObject(name, nullptr)->AddComponent<Canvas>();
+    return MakeCanvas(*CreateUiObject(name, nullptr), sortingOrder);
+}
+
+Canvas* MakeCanvas(GameObject& object, int sortingOrder) {
+    auto* canvas = object.AddComponent<Canvas>();
     canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     canvas->referenceResolution = {kDesignWidth, kDesignHeight};
     canvas->matchWidthOrHeight = 1;  // landscape: the height decides

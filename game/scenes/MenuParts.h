@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -18,8 +19,10 @@ inline constexpr float kDesignWidth = 1920, kDesignHeight = 1080;
 inline constexpr float kEdgeMargin = 48;
 
 void AddCamera(rl::Color background);
-// A root canvas over the screen, scaled from the 1920x1080 design.
+// A root canvas over the screen, scaled from the 1920x1080 design: on a new
+// object, or on an existing UI object.
 rl::Canvas* AddCanvas(const std::string& name, int sortingOrder);
+rl::Canvas* MakeCanvas(rl::GameObject& object, int sortingOrder);
 
 // An image of the SVG at `svgPath` (under the assets folder), anchored at
 // `anchor` of its parent (0..1, also its pivot), offset by `offset` design
@@ -28,6 +31,15 @@ rl::Image* AddArt(const std::string& name, rl::GameObject* parent, const std::st
                   rl::Vec2 offset, rl::Vec2 size);
 // An image covering its whole parent.
 rl::Image* AddFullArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath);
+
+// A tap handler that calls a component's method while the component exists.
+template <class T>
+std::function<void()> Calls(T* target, void (T::*method)()) {
+    rl::Ref<T> handle(target);
+    return [handle, method] {
+        if (T* t = handle.Get()) (t->*method)();
+    };
+}
 
 // How a button looks while it waits: still, or slowly swelling ("tap me").
 enum class Idle { Still, Breathing };
