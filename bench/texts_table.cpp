@@ -82,7 +82,8 @@ void CheckSameRows() {
     bool same = a.size() == kRows && a.size() == b.size() && a.Header() == b.Header();
     for (std::size_t i = 0; same && i < a.size(); ++i) {
         same = a[i].FieldCount() == 8 && a[i].FieldCount() == b[i].FieldCount();
-        for (std::size_t j = 0; same && j < a[i].FieldCount(); ++j) same = a[i].Text(j) == b[i].Text(j);
+        for (std::size_t j = 0; same && j < a[i].FieldCount(); ++j)
+            same = a[i].Text(j) == b[i].Text(j) && a[i].Value(j).index() == b[i].Value(j).index();
     }
     if (!same) {
         std::fprintf(stderr, "texts_table: the two readers disagree on the benchmark table\n");
