@@ -11,6 +11,10 @@ namespace rl {
 void LayoutGroup::OnEnable() { Layout(); }
 
 void LayoutGroup::Layout() {
+    if (RectTransform* self = GetComponent<RectTransform>()) LayoutIn(self->size());
+}
+
+void LayoutGroup::LayoutIn(Vec2 own) {
     RectTransform* self = GetComponent<RectTransform>();
     if (!self) return;
     std::vector<RectTransform*> children;
@@ -26,16 +30,16 @@ void LayoutGroup::Layout() {
     const bool controlMain = main == 0 ? controlChildWidth : controlChildHeight;
     const bool controlCross = cross == 0 ? controlChildWidth : controlChildHeight;
 
-    Vec2 own = self->size();
     float innerMain = along(own, main) - padMain;
     float innerCross = along(own, cross) - padCross;
     const size_t n = children.size();
     const float gaps = n > 1 ? spacing * static_cast<float>(n - 1) : 0;
 
     std::vector<Vec2> sizes;  // (main, cross) per child
+    sizes.reserve(n);
     float total = gaps;
     for (RectTransform* c : children) {
-        Vec2 s = c->size();
+        Vec2 s = c->SizeIn(own);
         float m = controlMain ? std::max(0.f, (innerMain - gaps) / static_cast<float>(n)) : along(s, main);
         float x = controlCross ? std::max(0.f, innerCross) : along(s, cross);
         sizes.push_back({m, x});
@@ -43,6 +47,7 @@ void LayoutGroup::Layout() {
     }
     if (fitContent && !controlMain) {
         self->SetSizeAlongAxis(main, total + padMain);
+        (main == 0 ? own.x : own.y) = total + padMain;
         innerMain = total;
     }
 
@@ -52,7 +57,7 @@ void LayoutGroup::Layout() {
     const float startMain = main == 0 ? padding.left : padding.top;
     const float startCross = cross == 0 ? padding.left : padding.top;
 
-    // Offsets are measured from the parent's top left corner: x right, y down.
+    // Offsets are measured from the element's top left corner: x right, y down.
     float cursor = startMain + (innerMain - total) * fracMain;
     for (size_t i = 0; i < n; ++i) {
         RectTransform* c = children[i];
@@ -63,7 +68,7 @@ void LayoutGroup::Layout() {
         float w = main == 0 ? m : x, h = main == 0 ? x : m;
         c->anchorMin = c->anchorMax = {0, 1};
         c->sizeDelta = {w, h};
-        c->PlaceAt({left + c->pivot.x * w, -(top + (1 - c->pivot.y) * h)});
+        c->PlaceAt({left + c->pivot.x * w, -(top + (1 - c->pivot.y) * h)}, own);
         cursor += m + spacing;
     }
 }

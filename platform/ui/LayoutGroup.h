@@ -32,6 +32,8 @@ public:
 
     // Places the children now.
     void Layout();
+    // The same when the element's own size is known (layout passes).
+    void LayoutIn(Vec2 ownSize);
     // How many times Layout placed the children (tests).
     int layouts() const { return layouts_; }
 

@@ -38,9 +38,7 @@ struct PointerEventData {
     Vec2 scrollDelta;       // Scroll only
     bool dragging = false;  // a drag has begun (and not ended)
     bool eligibleForClick = false;
-    int clickCount = 0;
-    double clickTime = 0;
-    Ref<GameObject> pointerEnter;       // top-most hit under the pointer
+    Ref<GameObject> pointerEnter;       // top-most hit when the pointer last went down or up
     Ref<GameObject> pointerPress;       // took the pointer down (or the click)
     Ref<GameObject> pointerDrag;        // takes the drag events
     Ref<GameObject> rawPointerPress;    // hit when the pointer went down

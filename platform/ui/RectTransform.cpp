@@ -21,11 +21,15 @@ RectTransform* RectTransform::parentRect() const {
     return p ? RectOf(*p) : nullptr;
 }
 
+Vec2 RectTransform::SizeIn(Vec2 parentSize) const {
+    return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
 Vec2 RectTransform::size() const {
     Vec2 parentSize{};
     if (RectTransform* p = parentRect()) parentSize = p->size();
-    return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
-            parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return SizeIn(parentSize);
 }
 
 Rect RectTransform::rect() const {
@@ -42,6 +46,12 @@ void RectTransform::PlaceAt(Vec2 p) {
     anchoredPosition = p;
     hasWritten_ = false;
     Apply();
+}
+
+void RectTransform::PlaceAt(Vec2 p, Vec2 parentSize) {
+    anchoredPosition = p;
+    hasWritten_ = false;
+    ApplyIn(parentSize);
 }
 
 void RectTransform::SetSizeDelta(Vec2 s) {
@@ -82,6 +92,10 @@ void RectTransform::Stretch() {
 }
 
 void RectTransform::Apply() {
+    if (RectTransform* p = parentRect()) ApplyIn(p->size());
+}
+
+void RectTransform::ApplyIn(Vec2 parentSize) {
     RectTransform* p = parentRect();
     if (!p) return;
     Transform& t = transform();
@@ -89,7 +103,7 @@ void RectTransform::Apply() {
     // Someone moved the Transform since we last placed it: keep the move.
     if (hasWritten_ && (local.x != lastWritten_.x || local.y != lastWritten_.y))
         anchoredPosition += Vec2{local.x - lastWritten_.x, local.y - lastWritten_.y};
-    Rect pr = p->rect();
+    Rect pr{-p->pivot.x * parentSize.x, -p->pivot.y * parentSize.y, parentSize.x, parentSize.y};
     Vec2 ref{pr.x + pr.w * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
              pr.y + pr.h * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
     Vec2 pos = ref + anchoredPosition;
@@ -142,11 +156,26 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 }
 
 void RectTransform::LayoutTree(GameObject& root) {
-    if (!root.activeInHierarchy()) return;
-    if (auto* rt = RectOf(root)) rt->Apply();
-    for (auto* group : root.GetComponents<LayoutGroup>())
-        if (group->isActiveAndEnabled()) group->Layout();
-    for (auto& child : root.children()) LayoutTree(*child);
+    RectTransform* parent = root.parent() ? RectOf(*root.parent()) : nullptr;
+    LayoutNode(root, parent != nullptr, parent ? parent->size() : Vec2{});
+}
+
+// Top down, each element placed in its parent's size as just computed, so
+// no element walks up the tree for it.
+void RectTransform::LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize) {
+    if (!node.activeInHierarchy()) return;
+    RectTransform* rt = RectOf(node);
+    if (rt && hasParentRect) rt->ApplyIn(parentSize);
+    const Vec2 inParent = hasParentRect ? parentSize : Vec2{};
+    Vec2 own = rt ? rt->SizeIn(inParent) : Vec2{};
+    bool grouped = false;
+    for (auto& c : node.components())
+        if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && !c->IsDestroying() && group->isActiveAndEnabled()) {
+            group->LayoutIn(own);
+            grouped = true;
+        }
+    if (grouped && rt) own = rt->SizeIn(inParent);  // a fitting group may have resized it
+    for (auto& child : node.children()) LayoutNode(*child, rt != nullptr, own);
 }
 
 }  // namespace rl

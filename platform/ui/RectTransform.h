@@ -32,6 +32,8 @@ public:
     // The element's rectangle in its own space (the pivot at 0, 0).
     Rect rect() const;
     Vec2 size() const;
+    // The size this element has inside a parent of the given size.
+    Vec2 SizeIn(Vec2 parentSize) const;
     // The parent's RectTransform, if the parent has one.
     RectTransform* parentRect() const;
 
@@ -52,6 +54,8 @@ public:
     // Sets anchoredPosition and places the element there, dropping any move
     // made through its Transform since the last placement (layout groups).
     void PlaceAt(Vec2 anchoredPosition);
+    // The same when the parent's size is known (layout passes).
+    void PlaceAt(Vec2 anchoredPosition, Vec2 parentSize);
 
     // Writes the position that the fields give into the Transform. Elements
     // without a parent rectangle keep the position they have.
@@ -75,6 +79,9 @@ public:
     static void LayoutTree(GameObject& root);
 
 private:
+    void ApplyIn(Vec2 parentSize);
+    static void LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize);
+
     bool hasWritten_ = false;
     Vec2 lastWritten_{};
 };
