@@ -273,7 +273,7 @@ std::vector<float> GlitterLoop() {
     Track t(4.f, true);
     const int notes[] = {84, 86, 88, 91, 93, 96, 98, 100, 103};
     Noise rnd(0x5eed);
-    constexpr int kPings = 30;
+    constexpr int kPings = 20;
     for (int i = 0; i < kPings; ++i) {
         // Evenly spread with a little jitter, so the shimmer never clumps.
         const float at = (i + 0.5f + 0.4f * rnd.Next()) * 4.f / kPings;
@@ -282,7 +282,7 @@ std::vector<float> GlitterLoop() {
         Strike(t, at, Midi(note), amp, {{1, 1, 0.12f}, {2.01f, 0.3f, 0.05f}}, 0.6f, 0.003f);
     }
     Soften(t, 9000);
-    Normalize(t, 0.3f);
+    Normalize(t, 0.25f);
     return std::move(t.s);
 }
 
