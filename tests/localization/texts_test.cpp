@@ -82,7 +82,11 @@ TEST_P(TextsContentErrors, AreLoggedWithFileLineAndColumnAndLeaveTheCodes) {
     LogCapture log;
     Texts texts(c.text, "Texts.csv");
     EXPECT_FALSE(texts.IsBuilt());
-    EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << testing::PrintToString(log.Lines().size());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << [&] {
+        std::string all;
+        for (const auto& line : log.Lines()) all += line.text + "\n";
+        return all;
+    }();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "the table of Texts.csv was not built"));
     // Labels show their codes; nothing is half-built.
     EXPECT_EQ(texts.GetText(LanguageCode::EN, "PLAY"), "PLAY");
