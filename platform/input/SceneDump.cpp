@@ -49,10 +49,14 @@ json Describe(const GameObject& g) {
     o["siblingIndex"] = g.transform().GetSiblingIndex();
     o["activeSelf"] = g.activeSelf();
     o["activeInHierarchy"] = g.activeInHierarchy();
-    json components = json::array();
-    for (auto& c : g.components())
-        if (!c->IsDestroying()) components.push_back(c->TypeName());
+    json components = json::array(), disabled = json::array();
+    for (auto& c : g.components()) {
+        if (c->IsDestroying()) continue;
+        components.push_back(c->TypeName());
+        if (!c->enabled()) disabled.push_back(c->TypeName());
+    }
     o["components"] = std::move(components);
+    o["disabledComponents"] = std::move(disabled);
 
     json text = nullptr, sprite = nullptr, order = nullptr;
     if (auto* t = g.GetComponent<Text>()) text = t->text;

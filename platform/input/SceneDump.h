@@ -7,6 +7,7 @@
 //    "objects": [{"path": "Canvas/Play", "name": "Play", "scene": "MainMenu",
 //                 "siblingIndex": 0, "activeSelf": true, "activeInHierarchy": true,
 //                 "components": ["RectTransform", "Image", "Button"],
+//                 "disabledComponents": [],
 //                 "text": null, "sprite": "play", "position": [640, 360, 0],
 //                 "scale": [1, 1, 1], "sortingOrder": null,
 //                 "screenRect": {"x": 580, "y": 300, "w": 120, "h": 120}}]}

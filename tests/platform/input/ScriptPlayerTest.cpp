@@ -229,6 +229,7 @@ TEST_F(Player, FilesThatCannotBeWrittenFailTheRun) {
 // ---- the dump itself ----
 
 TEST_F(Player, DumpListsEveryObjectWithWhatIsOnScreen) {
+    button->SetEnabled(false);
     GameObject* camObject = GameObject::Create("Main Camera");
     camObject->transform().SetPosition({0, 0, -10});
     camObject->AddComponent<Camera>();  // 10 units high: 72 pixels per unit
@@ -261,6 +262,8 @@ TEST_F(Player, DumpListsEveryObjectWithWhatIsOnScreen) {
 
     json play = byPath["Canvas/Menu/Play Button"];
     EXPECT_EQ(play["components"], json({"RectTransform", "Image", "Button"}));
+    EXPECT_EQ(play["disabledComponents"], json({"Button"}));
+    EXPECT_EQ(byPath["Canvas/Menu/Count"]["disabledComponents"], json::array());
     EXPECT_EQ(play["screenRect"], json({{"x", 40}, {"y", 40}, {"w", 120}, {"h", 120}}));
     EXPECT_EQ(play["text"], nullptr);
     EXPECT_EQ(byPath["Canvas/Menu/Count"]["text"], "0");
