@@ -22,8 +22,7 @@ public:
     RectTransform* rectTransform() const;
     Color DrawColor() const;
 
-    // Draws in the canvas's world units; screenScale is screen pixels per
-    // canvas unit (for crisp text).
+    // Draws in the canvas's world units (screen pixels for an overlay).
     virtual void DrawUi(DrawList& list, const Canvas& canvas) = 0;
     // True when a screen point falls on the element.
     virtual bool HitTest(Vec2 screen) const;

@@ -38,7 +38,7 @@ public:
     // 0..1 per axis: 0 shows the left (bottom) end of the content.
     Vec2 normalizedPosition();
     void SetNormalizedPosition(Vec2 p);
-    // Puts the content at a position and stops any movement.
+    // Stops the content where it is (no more inertia).
     void StopMovement() { velocity = {}; }
 
     // ---- handlers ----
