@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/device/Device.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SvgArt.h"
@@ -22,6 +23,22 @@ float ScreenScale() {
     Vec2 view = Renderer::ViewSize();
     if (view.x <= 0 || view.y <= 0) return 1;
     return std::min(view.x / kDesignWidth, view.y / kDesignHeight);
+}
+
+// Moves an element anchored at an edge of the screen in by the safe area's
+// inset on that edge (notches, rounded corners), in design pixels. The
+// canvases follow the screen's height, so one screen pixel is
+// kDesignHeight / height design pixels.
+Vec2 InsideSafeArea(Vec2 anchor, Vec2 offset) {
+    const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
+    if (w <= 0 || h <= 0) return offset;
+    const Rect safe = Device::SafeArea();
+    const float toDesign = kDesignHeight / h;
+    if (anchor.x == 0) offset.x += std::max(0.f, safe.x) * toDesign;
+    if (anchor.x == 1) offset.x -= std::max(0.f, w - (safe.x + safe.w)) * toDesign;
+    if (anchor.y == 0) offset.y += std::max(0.f, safe.y) * toDesign;
+    if (anchor.y == 1) offset.y -= std::max(0.f, h - (safe.y + safe.h)) * toDesign;
+    return offset;
 }
 
 SpritePtr ArtSprite(const std::string& svgPath, Vec2 size) {
@@ -60,7 +77,7 @@ Image* AddArt(const std::string& name, GameObject* parent, const std::string& sv
     RectTransform* rect = RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);
     rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(offset);
+    rect->SetAnchoredPosition(InsideSafeArea(anchor, offset));
     auto* image = object->AddComponent<Image>();
     image->sprite = ArtSprite(svgPath, size);
     image->preserveAspect = true;
@@ -128,7 +145,7 @@ Button* AddPlainButton(const std::string& name, GameObject* parent, Vec2 anchor,
     RectTransform* rect = RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);
     rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(offset);
+    rect->SetAnchoredPosition(InsideSafeArea(anchor, offset));
     auto* image = object->AddComponent<Image>();
     image->color = Color::Clear();
     return MakeButton(*image, std::move(onTap), click, Idle::Still);

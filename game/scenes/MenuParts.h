@@ -26,7 +26,8 @@ rl::Canvas* MakeCanvas(rl::GameObject& object, int sortingOrder);
 
 // An image of the SVG at `svgPath` (under the assets folder), anchored at
 // `anchor` of its parent (0..1, also its pivot), offset by `offset` design
-// pixels, `size` design pixels large.
+// pixels, `size` design pixels large. Anchored at an edge of a full-screen
+// parent, it also keeps clear of the screen outside the safe area.
 rl::Image* AddArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath, rl::Vec2 anchor,
                   rl::Vec2 offset, rl::Vec2 size);
 // An image covering its whole parent.

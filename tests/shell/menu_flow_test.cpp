@@ -6,6 +6,9 @@
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PrincessGamePlaceholder.h"
 #include "platform/anim/Animator.h"
+#include "platform/device/Device.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
 #include "platform/ui/Button.h"
@@ -197,6 +200,47 @@ TEST(MenuFlow, ThePlayButtonSwellsGentlyWhileItWaits) {
     EXPECT_LT(smallest, 1.01f);
     EXPECT_GT(largest, 1.04f);
     EXPECT_LE(largest, 1.07f) << "a swell, not a jump";
+}
+
+// Configures the device for one test and puts the defaults back after it.
+struct DeviceScreen {
+    DeviceScreen(int w, int h, std::optional<Rect> safe) {
+        DeviceConfig c;
+        c.screenWidth = w;
+        c.screenHeight = h;
+        c.headless = true;
+        c.safeArea = safe;
+        std::string error;
+        EXPECT_TRUE(Device::Configure(c, error)) << error;
+    }
+    ~DeviceScreen() {
+        DeviceConfig c;
+        c.headless = true;
+        std::string error;
+        Device::Configure(c, error);
+    }
+};
+
+TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers) {
+    // The tests' game view is 1280x720 (no renderer): a notch takes 60 px on
+    // the left and the right, and 40 px at the top.
+    const Rect safe{60, 0, 1160, 680};
+    DeviceScreen screen(1280, 720, safe);
+    Game g;
+    Canvas::UpdateAll();
+    const float minTarget = 120.f * 720 / 1080;  // 120 px at 1080p
+    for (const char* path : {"Canvas/Title/Sound", "Canvas/Title/Parental", "Canvas/Title/Play"}) {
+        SCOPED_TRACE(path);
+        GameObject* object = g.Object(path);
+        ASSERT_NE(object, nullptr);
+        std::optional<Rect> r = RectOf(*object)->ScreenRect();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_GE(r->x, safe.x);
+        EXPECT_LE(r->x + r->w, safe.x + safe.w + 0.5f);
+        EXPECT_GE(r->y, safe.y);
+        EXPECT_LE(r->y + r->h, safe.y + safe.h + 0.5f);
+        EXPECT_GE(std::min(r->w, r->h), minTarget - 0.5f);
+    }
 }
 
 TEST(MenuFlow, EveryTapBouncesAtOnce) {
