@@ -1,5 +1,8 @@
 #include "game/Game.h"
 
+#include "game/scenes/MainMenuScene.h"
+#include "game/scenes/PaintDemoScene.h"
+#include "game/scenes/PrincessGamePlaceholder.h"
 #include "game/scenes/RenderDemoScene.h"
 #include "platform/engine/Scene.h"
 
@@ -8,9 +11,12 @@ namespace rosalume {
 rl::app::GameDefinition Game() {
     rl::app::GameDefinition def;
     def.registerScenes = [] {
+        rl::SceneManager::Register("MainMenu", rl::SceneRecipe{BuildMainMenuScene, PrepareMainMenuScene});
+        rl::SceneManager::Register("PrincessGame", rl::SceneRecipe{BuildPrincessGamePlaceholder, PreparePrincessGamePlaceholder});
+        rl::SceneManager::Register("paint-demo", BuildPaintDemoScene);
         rl::SceneManager::Register("render-demo", BuildRenderDemoScene);
     };
-    def.firstScene = rl::app::kEmptyScene;
+    def.firstScene = "MainMenu";
     return def;
 }
 

@@ -199,8 +199,12 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         events.clear();
         display->PollEvents(events);
         for (auto& ev : events) {
-            if (ev.kind == DisplayEvent::Kind::Quit) quit = true;
-            if (ev.kind == DisplayEvent::Kind::Resized) Device::SetScreen(static_cast<int>(ev.x), static_cast<int>(ev.y));
+            using K = DisplayEvent::Kind;
+            if (ev.kind == K::Quit) quit = true;
+            if (ev.kind == K::Resized) Device::SetScreen(static_cast<int>(ev.x), static_cast<int>(ev.y));
+            // The hang watcher must not count time spent in the background.
+            if (ev.kind == K::Pause || ev.kind == K::Resume) Device::NotePaused(ev.kind == K::Pause);
+            if (ev.kind == K::FocusLost || ev.kind == K::FocusGained) Device::NoteFocused(ev.kind == K::FocusGained);
         }
         Input::Feed(events);
         engine.Step(dt);
