@@ -87,11 +87,11 @@ TEST_F(Bake, WipeRemovesTheFeaturesPaint) {
         BS status;
         Vec2 at;
         Color colour;
-        void (PrincessPaintController::*wipe)();
+        void (*wipe)(PrincessPaintController&);
     };
     const Case cases[] = {
-        {BS::LipsMakeUp, {2, -1}, kLipsColour, &PrincessPaintController::CleanLipsMasks},
-        {BS::EyeMakeUp, {-3, 1.75f}, kEyeColour, &PrincessPaintController::CleanEyeMasks},
+        {BS::LipsMakeUp, {2, -1}, kLipsColour, [](PrincessPaintController& p) { p.CleanLipsMasks(); }},
+        {BS::EyeMakeUp, {-3, 1.75f}, kEyeColour, [](PrincessPaintController& p) { p.CleanEyeMasks(); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(ToString(k.status));
@@ -101,7 +101,7 @@ TEST_F(Bake, WipeRemovesTheFeaturesPaint) {
         Lift();
         Frame();
         EXPECT_COLOR(PixelAt(ReadView(), k.at + Vec2{0.3f, 0}), k.colour);
-        (c->*k.wipe)();
+        k.wipe(*c);
         Frame();
         EXPECT_COLOR(PixelAt(ReadView(), k.at + Vec2{0.3f, 0}), kBackground);
     }
