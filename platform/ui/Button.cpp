@@ -40,7 +40,12 @@ void Button::OnPointerEvent(PointerEventKind kind, PointerEventData&) {
     switch (kind) {
         case PointerEventKind::PointerDown: pressed_ = interactable; break;
         case PointerEventKind::PointerUp: pressed_ = false; break;
-        case PointerEventKind::PointerClick: Press(); break;
+        case PointerEventKind::PointerClick: {
+            Ref<Button> self(this);  // a click may destroy the button at once
+            Press();
+            if (!self) return;
+            break;
+        }
         default: break;
     }
     ApplyTint();

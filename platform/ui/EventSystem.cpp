@@ -114,12 +114,16 @@ void EventSystem::Press(Vec2 position) {
     data_.pressEventCamera = hit.canvas ? hit.canvas->eventCamera() : nullptr;
     down_ = true;
 
+    // Handlers may destroy objects at once: look at the hit again after each.
+    Ref<GameObject> hitRef(hitObject);
     GameObject* press = FindHandler(hitObject, PointerEventKind::PointerDown);
-    if (press) Send(press, PointerEventKind::PointerDown, data_);
-    else press = FindHandler(hitObject, PointerEventKind::PointerClick);
-    data_.pointerPress = press;
-
-    data_.pointerDrag = FindHandler(hitObject, PointerEventKind::Drag);
+    if (press) {
+        data_.pointerPress = press;
+        Send(press, PointerEventKind::PointerDown, data_);
+    } else {
+        data_.pointerPress = FindHandler(hitObject, PointerEventKind::PointerClick);
+    }
+    data_.pointerDrag = FindHandler(hitRef.Get(), PointerEventKind::Drag);
     if (GameObject* drag = data_.pointerDrag.Get())
         Send(drag, PointerEventKind::InitializePotentialDrag, data_);
 }
@@ -133,7 +137,7 @@ void EventSystem::Drag() {
         data_.dragging = true;
         data_.eligibleForClick = false;
         // The pressed element loses the gesture to the one that drags.
-        if (GameObject* press = data_.pointerPress.Get(); press && press != drag) {
+        if (GameObject* press = data_.pointerPress.Get(); press && press != data_.pointerDrag.Get()) {
             Send(press, PointerEventKind::PointerUp, data_);
             data_.pointerPress = nullptr;
             data_.rawPointerPress = nullptr;
@@ -144,11 +148,11 @@ void EventSystem::Drag() {
 
 void EventSystem::Release() {
     Canvas::UpdateAll();
-    GameObject* over = ObjectOf(Raycast(data_.position));
-    data_.pointerEnter = over;
+    data_.pointerEnter = ObjectOf(Raycast(data_.position));
     if (GameObject* press = data_.pointerPress.Get()) {
         Send(press, PointerEventKind::PointerUp, data_);
-        GameObject* clickHandler = FindHandler(over, PointerEventKind::PointerClick);
+        // The up handler may have destroyed what is under the pointer.
+        GameObject* clickHandler = FindHandler(data_.pointerEnter.Get(), PointerEventKind::PointerClick);
         if (data_.eligibleForClick && clickHandler == data_.pointerPress.Get())
             Send(clickHandler, PointerEventKind::PointerClick, data_);
     }

@@ -169,4 +169,36 @@ TEST_F(EventRouting, ObjectDestroyedMidGestureIsForgotten) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"b2"}));
 }
 
+TEST_F(EventRouting, HandlersThatDestroyWhatWasHitAtOnceAreSafe) {
+    // A pointer-down handler that removes its own object at once, over a
+    // scroll view that would take the drag.
+    GameObject* view = Box("view", nullptr, {0, 0, 400, 400});
+    view->AddComponent<Image>();
+    view->AddComponent<ScrollRect>()->content = RectOf(*Box("content", view, {0, 0, 400, 400}));
+    GameObject* popper = &ImageBox("popper", GameObject::Find("content"), {0, 0, 100, 100})->gameObject();
+    popper->AddComponent<EventTrigger>();
+    popper->GetComponent<EventTrigger>()->Add(PointerEventKind::PointerDown,
+                                             [popper](PointerEventData&) { DestroyImmediate(popper); });
+    Down({50, 50});
+    DragTo({200, 50}, 5);
+    Up();
+    EXPECT_FALSE(GameObject::Find("popper"));
+
+    // A pointer-up handler that removes the object under the pointer.
+    Button* b = ButtonBox("b", nullptr, {500, 0, 100, 100}, &clicks);
+    Record(&b->gameObject(), {PointerEventKind::PointerUp});
+    GameObject* target = &b->gameObject();
+    b->gameObject().AddComponent<EventTrigger>()->Add(PointerEventKind::PointerUp,
+                                                       [target](PointerEventData&) { DestroyImmediate(target); });
+    Tap({550, 50});
+    EXPECT_TRUE(clicks.empty()) << "no click for an object that is gone";
+
+    // A click that removes its own button.
+    Button* once = ButtonBox("once", nullptr, {700, 0, 100, 100}, &clicks);
+    once->onClick.Add(once, [once] { DestroyImmediate(&once->gameObject()); });
+    Tap({750, 50});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"once"}));
+    EXPECT_FALSE(GameObject::Find("once"));
+}
+
 }  // namespace
