@@ -12,7 +12,9 @@ Color Graphic::DrawColor() const {
 
 bool Graphic::HitTest(Vec2 screen) const {
     RectTransform* rt = rectTransform();
-    return rt && rt->ContainsScreenPoint(screen);
+    if (!rt) return false;
+    auto local = rt->ScreenToLocal(screen);
+    return local && HitTestLocal(*local, rt->rect());
 }
 
 }  // namespace rl

@@ -25,7 +25,10 @@ public:
     // Draws in the canvas's world units (screen pixels for an overlay).
     virtual void DrawUi(DrawList& list, const Canvas& canvas) = 0;
     // True when a screen point falls on the element.
-    virtual bool HitTest(Vec2 screen) const;
+    bool HitTest(Vec2 screen) const;
+    // The same for a point in the element's own space, given its rectangle
+    // (what the event system asks; a graphic with holes would override it).
+    virtual bool HitTestLocal(Vec2 local, const Rect& rect) const { return rect.Contains(local); }
 };
 
 }  // namespace rl
