@@ -1,0 +1,101 @@
+// The game from its first scene: language chosen and stored, the title's
+// timed steps, the sound switch remembered across runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Game.h"
+#include "platform/app/Host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class GameRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    int Run(std::vector<std::string> args) {
+        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--data-dir"};
+        std::string data = (dir / "data").string();
+        argv.push_back(data.c_str());
+        for (auto& a : args) argv.push_back(a.c_str());
+        return rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game());
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    json Load(const std::string& name) const {
+        std::ifstream in(dir / name);
+        EXPECT_TRUE(in) << "missing " << name;
+        return in ? json::parse(in) : json();
+    }
+    static bool Active(const json& dump, const std::string& path) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == path) return o["activeInHierarchy"].get<bool>();
+        ADD_FAILURE() << "no object " << path << " in the dump";
+        return false;
+    }
+    void Script(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+};
+
+TEST_F(GameRun, TitleGivesWayToTheSelectionMenuAndTheLanguageIsStored) {
+    ASSERT_EQ(Run({"--seconds", "2.2", "--language", "Spanish", "--dump-at", "1.25:" + Path("title.json"),
+                   "--dump-at", "1.9:" + Path("menu.json")}),
+              0);
+    json title = Load("title.json"), menu = Load("menu.json");
+    EXPECT_TRUE(Active(title, "Canvas/Title"));
+    EXPECT_FALSE(Active(title, "Canvas/SelectionMenu"));
+    EXPECT_FALSE(Active(menu, "Canvas/Title"));
+    EXPECT_TRUE(Active(menu, "Canvas/SelectionMenu"));
+    json settings = Load("data/settings.json");
+    EXPECT_EQ(settings["PPLANG"], 1) << "Spanish is stored as ES";
+}
+
+TEST_F(GameRun, AGermanDeviceStartsInEnglishAndTheStoredLanguageWinsLater) {
+    ASSERT_EQ(Run({"--seconds", "0.2", "--language", "German"}), 0);
+    EXPECT_EQ(Load("data/settings.json")["PPLANG"], 0);
+    ASSERT_EQ(Run({"--seconds", "0.2", "--language", "Russian"}), 0);
+    EXPECT_EQ(Load("data/settings.json")["PPLANG"], 0) << "the first choice is kept";
+}
+
+TEST_F(GameRun, SoundSwitchedOffIsRememberedByTheNextRun) {
+    Script("toggle.txt", "at 0.3 tap-object Canvas/Title/Sound\nat 0.5 dump " + Path("after-tap.json") + "\nat 0.6 quit\n");
+    ASSERT_EQ(Run({"--input", Path("toggle.txt")}), 0);
+    json afterTap = Load("after-tap.json");
+    EXPECT_TRUE(Active(afterTap, "Canvas/Title/Sound/SoundOff"));
+    EXPECT_FALSE(Active(afterTap, "Canvas/Title/Sound/SoundOn"));
+    EXPECT_EQ(Load("data/settings.json")["PP_SOUND"], 0);
+
+    ASSERT_EQ(Run({"--seconds", "0.3", "--dump-at", "0.1:" + Path("second-run.json")}), 0);
+    json second = Load("second-run.json");
+    EXPECT_TRUE(Active(second, "Canvas/Title/Sound/SoundOff")) << "the title starts with the sound-off face";
+    EXPECT_FALSE(Active(second, "Canvas/Title/Sound/SoundOn"));
+}
+
+TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
+    Script("play.txt",
+           "at 2.6 tap-object Canvas/SelectionMenu/Princess\n"  // after the fade has cleared
+           "at 4.0 dump " + Path("dressing.json") + "\n"
+           "at 4.5 tap-object Canvas/Back\n"
+           "at 6.2 dump " + Path("back.json") + "\n"
+           "at 6.3 quit\n");
+    ASSERT_EQ(Run({"--input", Path("play.txt")}), 0);
+    json dressing = Load("dressing.json");
+    bool inDressingRoom = false;
+    for (auto& s : dressing["scenes"]) inDressingRoom |= s.dump().find("PrincessGame") != std::string::npos;
+    EXPECT_TRUE(inDressingRoom) << dressing["scenes"].dump();
+    json back = Load("back.json");
+    EXPECT_TRUE(Active(back, "Canvas/SelectionMenu")) << "coming back opens the selection menu at once";
+    EXPECT_FALSE(Active(back, "Canvas/Title"));
+}
+
+}  // namespace
