@@ -577,7 +577,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
 
 void Engine::RegisterScene(const std::string& name, SceneRecipe recipe) { recipes_[name] = std::move(recipe); }
 
-void Engine::LoadScene(const std::string& name) {
+void Engine::LoadScene(std::string name) {
     if (!HasScene(name)) {
         Log::Error("SceneManager: no scene named '{}'", name);
         return;
@@ -586,7 +586,7 @@ void Engine::LoadScene(const std::string& name) {
     else DoLoadScene(name, true);
 }
 
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string name) {
     if (!HasScene(name)) {
         Log::Error("SceneManager: no scene named '{}'", name);
         return nullptr;
@@ -600,7 +600,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
     return asyncLoads_.back().op;
 }
 
-void Engine::DoLoadScene(const std::string& name, bool prepare) {
+void Engine::DoLoadScene(std::string name, bool prepare) {
     SceneRecipe recipe = recipes_[name];
     for (auto& s : scenes_)
         while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
@@ -651,7 +651,7 @@ void SceneManager::Register(const std::string& name, std::function<void(Scene&)>
     Engine::Current().RegisterScene(name, SceneRecipe{std::move(build), {}});
 }
 bool SceneManager::Has(const std::string& name) { return Engine::Current().HasScene(name); }
-void SceneManager::LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+void SceneManager::LoadScene(const std::string& name) { Engine::Current().LoadScene(std::string(name)); }
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) { return Engine::Current().LoadSceneAsync(name); }
 Scene* SceneManager::ActiveScene() { return Engine::Current().ActiveScene(); }
 std::vector<Scene*> SceneManager::LoadedScenes() { return Engine::Current().LoadedScenes(); }

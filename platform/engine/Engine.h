@@ -82,8 +82,9 @@ public:
     // ---- scenes ----
     void RegisterScene(const std::string& name, SceneRecipe recipe);
     bool HasScene(const std::string& name) const { return recipes_.count(name) != 0; }
-    void LoadScene(const std::string& name);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // The name is copied first: it may belong to an object the load destroys.
+    void LoadScene(std::string name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name);
 
     // ---- timed calls ----
     void Invoke(Component* c, std::string_view method, float delay, float interval = -1);
@@ -153,7 +154,7 @@ private:
     void EraseRoutine(size_t index);
     void RunDestroys();
     void RunSceneLoads();
-    void DoLoadScene(const std::string& name, bool prepare);
+    void DoLoadScene(std::string name, bool prepare);
     std::vector<Ref<Component>>& pendingStartList();
     void CompactRegistry();
     void RunHooks(Stage s);

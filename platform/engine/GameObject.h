@@ -119,9 +119,15 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Outside a build batch the component wakes inside this call; should its
+// Awake destroy it (a duplicate single instance), the pointer returned is
+// dangling: keep a Ref<T> where that can happen.
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
-    return static_cast<T*>(Attach(std::make_unique<T>(std::forward<A>(args)...)));
+    auto owned = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = owned.get();
+    Attach(std::move(owned));
+    return raw;
 }
 
 template <class T>

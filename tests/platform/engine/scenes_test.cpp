@@ -67,6 +67,20 @@ TEST(Scenes, LoadDuringFrameHappensAtItsEnd) {
     EXPECT_NE(GameObject::Find("b-root"), nullptr);
 }
 
+TEST(Scenes, LoadNamedByAnObjectThatTheLoadDestroys) {
+    // A scene-jump button passes its own field; outside a frame the load runs
+    // at once and frees the button while the name is still in use.
+    struct Jumper : Component {
+        std::string target = "B";
+        void Go() { SceneManager::LoadScene(target); }
+    };
+    Fixture f;
+    SceneManager::LoadScene("A");
+    GameObject::Create("jumper")->AddComponent<Jumper>()->Go();
+    EXPECT_NE(GameObject::Find("b-root"), nullptr);
+    EXPECT_EQ(GameObject::Find("jumper"), nullptr);
+}
+
 TEST(Scenes, UnknownSceneIsLoggedAndNothingChanges) {
     Fixture f;
     LogCapture log;
