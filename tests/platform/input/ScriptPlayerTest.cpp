@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SceneDump.h"
@@ -224,6 +226,30 @@ TEST_F(Player, FilesThatCannotBeWrittenFailTheRun) {
     ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_EQ(host.failures[0].rfind("play.txt:1: dump " + missing + " not written: ", 0), 0u) << host.failures[0];
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Notes the back key and the application's focus and pause, with the time.
+struct AppProbe : Component {
+    std::vector<std::string> seen;
+    void Update() override {
+        if (Input::GetBackDown()) seen.push_back(fmt("back", Time::time()));
+    }
+    void OnApplicationFocus(bool f) override { seen.push_back(fmt(f ? "focus" : "unfocus", Time::time())); }
+    void OnApplicationPause(bool p) override { seen.push_back(fmt(p ? "pause" : "resume", Time::time())); }
+    static std::string fmt(const char* what, float t) { return std::string(what) + "@" + std::to_string(std::lround(t * 10)); }
+};
+
+TEST_F(Player, KeysFocusPauseAndLowMemoryArriveAtTheirTimes) {
+    auto* probe = GameObject::Create("probe")->AddComponent<AppProbe>();
+    Play("at 0.1 key back\nat 0.2 focus lost\nat 0.3 pause\nat 0.4 resume\nat 0.5 focus gained\n"
+         "at 0.6 key back\nat 0.6 key back\nat 0.7 low-memory\n");
+    RunUntil(0.65);
+    EXPECT_EQ(host.lowMemory, 0);
+    RunUntil(0.8);
+    EXPECT_EQ(host.lowMemory, 1);
+    // Two backs at once are two presses, in two frames (both round to 0.6).
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"back@1", "unfocus@2", "pause@3", "resume@4", "focus@5",
+                                                     "back@6", "back@6"}));
 }
 
 // ---- the dump itself ----
