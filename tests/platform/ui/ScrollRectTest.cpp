@@ -110,6 +110,21 @@ TEST_F(Tray, ElasticContentStretchesPastItsEndAndSettlesBack) {
     EXPECT_EQ(scroll->velocity, (Vec2{0, 0}));
 }
 
+TEST_F(Tray, ShortContentSettlesWhereItsPivotSays) {
+    struct Case {
+        float pivotX;
+        float restX;  // left edge of the 100 wide content in the 400 wide view
+    };
+    for (Case c : {Case{0, 0}, Case{0.5f, 150}, Case{1, 300}}) {
+        SCOPED_TRACE(c.pivotX);
+        content->pivot = {c.pivotX, 0};
+        content->sizeDelta = {100, 200};
+        content->anchoredPosition = {c.pivotX * 100 + 40, 0};  // somewhere off its rest
+        Idle(120);
+        EXPECT_NEAR(content->ScreenRect()->x, c.restX, 0.05f);
+    }
+}
+
 TEST_F(Tray, ClampedContentNeverLeavesItsBounds) {
     scroll->movementType = ScrollMovement::Clamped;
     Down({100, 20});
