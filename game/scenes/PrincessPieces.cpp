@@ -76,6 +76,14 @@ SpriteMask* Mask(GameObject* parent, const std::string& name, Vec2 at, int group
     return m;
 }
 
+// An accumulated mask takes the baked paint's alpha: the faint rim of a
+// colour layer must pass too, or the paint would shrink a little at the lift.
+SpriteMask* AccumulatedMask(GameObject* parent, const std::string& name, Vec2 at, int group, int layer) {
+    auto* m = Mask(parent, name, at, group, layer);
+    m->alphaCutoff = 0.05f;
+    return m;
+}
+
 SpriteRenderer* PaintRenderer(GameObject* parent, const std::string& name, Vec2 at, int layer) {
     auto* sr = Child(parent, name, at, layer)->AddComponent<SpriteRenderer>();
     sr->sortingOrder = -5;
@@ -136,8 +144,10 @@ Prefab PieceTemplate(const std::string& name, SpritePtr sprite, int group, int l
             }};
 }
 
-Prefab SparkleTemplate(const std::string& name, Color colour) {
-    return {name, [colour](GameObject& root) {
+// Sparkles at the brush's tip, left behind at the lift.
+Prefab SparkleTemplate(const std::string& name, Color colour, Vec2 tip) {
+    return {name, [colour, tip](GameObject& root) {
+                root.transform().SetLocalPosition({tip.x, tip.y, 0});
                 auto* ps = root.AddComponent<ParticleSystem>();
                 ps->rate = 24;
                 ps->lifetime = 0.6f;
@@ -230,9 +240,9 @@ void BuildFace(GameObject* root, Vec2 c0, PrincessPaintController& c) {
 
     // Accumulated masks and paint renderers sit on the paint camera's centre,
     // where a baked sprite covers exactly its view.
-    c.renderMaskEyes = Mask(face, "renderMaskEyes", c0, kGroupEyes, kLayerFacePaint);
-    c.renderMaskRimel = Mask(face, "renderMaskRimel", c0, kGroupRimel, kLayerFacePaint);
-    c.renderMaskLips = Mask(face, "renderMaskLips", c0, kGroupLips, kLayerFacePaint);
+    c.renderMaskEyes = AccumulatedMask(face, "renderMaskEyes", c0, kGroupEyes, kLayerFacePaint);
+    c.renderMaskRimel = AccumulatedMask(face, "renderMaskRimel", c0, kGroupRimel, kLayerFacePaint);
+    c.renderMaskLips = AccumulatedMask(face, "renderMaskLips", c0, kGroupLips, kLayerFacePaint);
     c.renderEyes = PaintRenderer(face, "renderEyes", c0, kLayerFacePaintOnly);
     c.renderRimel = PaintRenderer(face, "renderRimel", c0, kLayerFacePaintOnly);
     c.renderLips = PaintRenderer(face, "renderLips", c0, kLayerFacePaintOnly);
@@ -323,7 +333,7 @@ void BuildHand(GameObject* root, Vec2 h0, PrincessPaintController& c) {
         }
         c.maskNailsDot.push_back(PieceTemplate("nail cap " + std::to_string(n), CapSprite(), group, kLayerNailPaint));
         c.maskNailsSquare.push_back(PieceTemplate("nail bar " + std::to_string(n), BarSprite(), group, kLayerNailPaint));
-        c.renderMaskNails.push_back(Mask(hand, "renderMaskNails " + std::to_string(n), h0, group, kLayerNailPaint));
+        c.renderMaskNails.push_back(AccumulatedMask(hand, "renderMaskNails " + std::to_string(n), h0, group, kLayerNailPaint));
         c.renderNails.push_back(PaintRenderer(hand, "renderNails " + std::to_string(n), h0, kLayerNailPaintOnly));
     }
     c.maskNailsPoint = Child(hand, "maskNailsPoint", h0, kLayerNailPaint);
@@ -356,11 +366,11 @@ void BuildBrushes(GameObject* root, PrincessPaintController& c) {
     c.brushRadiusLips = 2.4f;
     c.brushNailsLips = 2.2f;
 
-    c.particleEyes = SparkleTemplate("particleEyes", Color::Rgb(0xe9d5ff));
-    c.particleRimel = SparkleTemplate("particleRimel", Color::Rgb(0xfff1a8));
-    c.particleFace = SparkleTemplate("particleFace", Color::Rgb(0xffd1e6));
-    c.particleLips = SparkleTemplate("particleLips", Color::Rgb(0xffc2d6));
-    c.particleNails = SparkleTemplate("particleNails", Color::Rgb(0xfff1a8));
+    c.particleEyes = SparkleTemplate("particleEyes", Color::Rgb(0xe9d5ff), tip);
+    c.particleRimel = SparkleTemplate("particleRimel", Color::Rgb(0xfff1a8), tip);
+    c.particleFace = SparkleTemplate("particleFace", Color::Rgb(0xffd1e6), tip);
+    c.particleLips = SparkleTemplate("particleLips", Color::Rgb(0xffc2d6), tip);
+    c.particleNails = SparkleTemplate("particleNails", Color::Rgb(0xfff1a8), tip);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "game/scenes/PaintDemoScene.h"
 #include "game/scenes/PrincessPieces.h"
+#include "makeover/DestroyBrushPartPf.h"
 #include "makeover/MakeoverLinks.h"
 #include "makeover/PrincessPaintController.h"
 #include "makeover/ScrollRectMoveController.h"
@@ -15,6 +18,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
@@ -87,6 +91,10 @@ protected:
         Frames(2);
     }
     void Tap(Vec2 world) { Drag({world}); }
+    // Brush sparkles left at a lift fade within two seconds.
+    void WaitForSparkles() {
+        for (int i = 0; i < 300 && !FindObjectsOfType<DestroyBrushPartPf>().empty(); ++i) Frames(1);
+    }
     TexturePtr View() {
         auto t = Texture::Create(kW, kH);
         RenderTexture::SetActive(nullptr);
@@ -130,6 +138,7 @@ TEST_F(PaintDemo, LipstickOnTheLipsAndPolishOnTwoNailsStayWhereTheyWerePainted) 
     const Vec2 tip{0, 3};
     const Vec2 lipLeft = Face(215, 372), lipRight = Face(292, 372), cheek = Face(330, 372);
     Drag({lipLeft - tip, Face(250, 385) - tip, lipRight - tip, cheek - tip});
+    WaitForSparkles();
     auto lips = View();
     const Color lipstick = Color::Rgb(princess::Colours().lipsticks[0]);
     EXPECT_TRUE(Close(At(lips, Face(250, 383)), lipstick, 0.12f)) << "paint on the lips";
@@ -147,7 +156,7 @@ TEST_F(PaintDemo, LipstickOnTheLipsAndPolishOnTwoNailsStayWhereTheyWerePainted) 
     Tap(ToolAt(5));
     Drag({middle - tip + Vec2{0, -1.5f}, middle - tip + Vec2{0, 1.5f}});
     EXPECT_EQ(paint->activeNailId, 2);
-    Frames(3);
+    WaitForSparkles();
     auto done = View();
     Shot("paint-demo-painted.png");
 
@@ -173,7 +182,7 @@ TEST_F(PaintDemo, EyeShadowBlushAndMascaraLandOnTheirOwnParts) {
     // Mascara along the right eye's lashes.
     Tap(ToolAt(1));
     Drag({Face(275, 262) - tip, Face(315, 236) - tip, Face(355, 262) - tip});
-    Frames(3);
+    WaitForSparkles();
     auto after = View();
     Shot("paint-demo-face.png");
 
@@ -185,6 +194,79 @@ TEST_F(PaintDemo, EyeShadowBlushAndMascaraLandOnTheirOwnParts) {
     EXPECT_FALSE(Close(At(after, Face(335, 342)), At(before, Face(335, 342)), 0.03f)) << "blush on the cheek";
     EXPECT_TRUE(Close(At(after, Face(300, 372)), At(before, Face(300, 372)), 0.01f));
     EXPECT_TRUE(paint->rederFaceVisible->sprite);
+}
+
+// The demo's input script, played as the host plays it: its screenshots show
+// the lipstick on the lips only, the same before and after the lift, and
+// the two polishes on their nails.
+TEST_F(PaintDemo, ScriptPaintsTheLipsAndTwoNails) {
+    struct Host : ScriptHost {
+        std::function<TexturePtr()> view;
+        std::function<bool(const std::string&, std::string&)> save;
+        std::map<std::string, TexturePtr> shots;
+        bool quit = false;
+        std::string failure;
+        bool Screenshot(const std::string& path, std::string& error) override {
+            shots[path] = view();
+            return save(path, error);
+        }
+        void Quit() override { quit = true; }
+        void LowMemory() override {}
+        void Fail(const std::string& message) override { failure = message; }
+    } host;
+    host.view = [this] { return View(); };
+    // Without the lipstick's sparkles the live and the baked lips can be
+    // compared pixel for pixel.
+    paint->particleLips = {};
+    host.save = [this](const std::string& path, std::string& error) {
+        auto dir = std::filesystem::path(ROSALUME_PAINT_DEMO_SHOTS);
+        std::filesystem::create_directories(dir);
+        return display->Screenshot((dir / path).string(), error);
+    };
+    auto before = View();
+    std::string error;
+    auto script = InputScript::Parse(ROSALUME_SOURCE_DIR "/tests/makeover/paint_demo.input", error);
+    ASSERT_TRUE(script) << error;
+    ScriptPlayer player(std::move(*script));
+    player.Install(*engine, host);
+    for (int i = 0; i < 600 && !host.quit; ++i) Frames(1);
+    player.Uninstall();
+    ASSERT_TRUE(host.quit) << host.failure;
+    ASSERT_EQ(host.shots.size(), 3u);
+
+    const Color lipstick = Color::Rgb(princess::Colours().lipsticks[0]);
+    const Vec2 lip = Face(250, 384), pastCorner = Face(300, 372), chin = Face(250, 420);
+    for (const char* name : {"paint-demo-lips-live.png", "paint-demo-lips.png", "paint-demo-nails.png"}) {
+        SCOPED_TRACE(name);
+        const TexturePtr& shot = host.shots[name];
+        EXPECT_TRUE(Close(At(shot, lip), lipstick, 0.12f));
+        EXPECT_TRUE(Close(At(shot, pastCorner), At(before, pastCorner), 0.01f));
+        EXPECT_TRUE(Close(At(shot, chin), At(before, chin), 0.01f));
+    }
+    // The lift changes nothing on the lips: the live stroke and the baked
+    // paint are the same picture (the brush and its sparkles, right of the
+    // mouth at the end of the stroke, are left out).
+    int differing = 0, painted = 0;
+    const TexturePtr& live = host.shots["paint-demo-lips-live.png"];
+    const TexturePtr& baked = host.shots["paint-demo-lips.png"];
+    for (float y = 340; y <= 405; y += 1)
+        for (float x = 195; x <= 285; x += 1) {
+            painted += Close(At(live, Face(x, y)), lipstick, 0.12f);
+            differing += !Close(At(live, Face(x, y)), At(baked, Face(x, y)), 0.02f);
+        }
+    EXPECT_GT(painted, 500);
+    // Only a pixel on a cap's very edge may round the other way in the
+    // paint camera than in the main one.
+    EXPECT_LE(differing, painted / 200) << painted << " painted";
+
+    const auto nails = princess::NailPlaces();
+    const TexturePtr& done = host.shots["paint-demo-nails.png"];
+    EXPECT_TRUE(Close(At(done, princess::kHandCentre + nails[1].centre), Color::Rgb(princess::Colours().polishes[0]), 0.12f));
+    EXPECT_TRUE(Close(At(done, princess::kHandCentre + nails[2].centre), Color::Rgb(princess::Colours().polishes[1]), 0.12f));
+    for (int n : {0, 3, 4}) {
+        const Vec2 bare = princess::kHandCentre + nails[n].centre;
+        EXPECT_TRUE(Close(At(done, bare), At(before, bare), 0.01f)) << "nail " << n;
+    }
 }
 
 }  // namespace
