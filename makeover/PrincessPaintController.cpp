@@ -63,8 +63,8 @@ void PrincessPaintController::Start() {
         for (const RenderTexturePtr* rt : {&rtRimel, &rtFace, &rtLips, &rtNails})
             if (*rt && ((*rt)->width() != w || (*rt)->height() != h))
                 Log::Warning("PrincessPaintController: paint render textures differ in size ({}x{} against {}x{}); "
-                             "bakes are cut to {}x{}",
-                             (*rt)->width(), (*rt)->height(), w, h, w, h);
+                             "its bakes read only the part both have",
+                             (*rt)->width(), (*rt)->height(), w, h);
         texEyes = Texture::Create(w, h, TextureFormat::RGBA32);
         texLashes = Texture::Create(w, h, TextureFormat::RGBA32);
         texLips = Texture::Create(w, h, TextureFormat::RGBA32);
@@ -337,7 +337,8 @@ float PrincessPaintController::StartThreshold() const {
 
 void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what) {
     if (!kit.point || !kit.cap || !kit.bar || !*kit.cap || !*kit.bar) {
-        Log::Warning("PrincessPaintController: {} has no mask point or templates; no stroke", what);
+        if (WarnOnce(Missing::StrokeKit, brushStatus))
+            Log::Warning("PrincessPaintController: {} has no mask point or templates; no stroke", what);
         return;
     }
     Transform* parent = &kit.point->transform();
@@ -368,7 +369,8 @@ void PrincessPaintController::SetUpNailsDrag() { StartStroke(KitFor(BS::NailsMak
 void PrincessPaintController::SetUpFaceMakeUpDrag() {
     if (!maskMakeupPoint || makeUpId < 0 || makeUpId >= static_cast<int>(trailMakeUps.size()) ||
         !trailMakeUps[makeUpId]) {
-        Log::Warning("PrincessPaintController: no face makeup trail {}; no stroke", makeUpId);
+        if (WarnOnce(Missing::Trail, BS::FaceMakeUp))
+            Log::Warning("PrincessPaintController: no face makeup trail {}; no stroke", makeUpId);
         return;
     }
     GameObject* trail = Instantiate(trailMakeUps[makeUpId], &maskMakeupPoint->transform());
@@ -432,6 +434,13 @@ void PrincessPaintController::ExtendStroke(Vec2 q) {
     PlaceSegment(*newStart, q, a);
 }
 
+bool PrincessPaintController::WarnOnce(Missing what, BrushStatus status) {
+    const unsigned bit = 1u << (static_cast<unsigned>(what) * 8 + static_cast<unsigned>(status));
+    if (warned_ & bit) return false;
+    warned_ |= bit;
+    return true;
+}
+
 void PrincessPaintController::DestroyChildren(GameObject* parent) {
     if (!parent) return;
     for (auto& child : parent->children()) Destroy(child.get());
@@ -448,8 +457,9 @@ void PrincessPaintController::Clean() { StartCoroutine(CoClean()); }
 void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer,
                                    SpriteMask* mask, SpriteRenderer* secondRenderer) {
     if (!rt || !tex) {
-        Log::Warning("PrincessPaintController: {} bake skipped (no render texture or read-back texture)",
-                     ToString(brushStatus));
+        if (WarnOnce(Missing::BakeTarget, brushStatus))
+            Log::Warning("PrincessPaintController: {} bake skipped (no render texture or read-back texture)",
+                         ToString(brushStatus));
         return;
     }
     RenderTexture::SetActive(rt.get());

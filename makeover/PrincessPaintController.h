@@ -140,6 +140,9 @@ private:
               SpriteRenderer* secondRenderer);
     void BakeNails();
     bool NailIndexValid(int id) const { return id >= 0 && id < static_cast<int>(texNails.size()); }
+    // Missing scene data is reported once per kind and brush, not per stroke.
+    enum class Missing { StrokeKit, Trail, BakeTarget };
+    bool WarnOnce(Missing what, BrushStatus status);
     static void DestroyChildren(GameObject* parent);
     static void ShowOnlyChild(GameObject* slot, int index);
 
@@ -147,6 +150,7 @@ private:
     bool cambaiTipoNailBrush = false;
     int prevNailId = -1;
     Ref<GameObject> prevNailTransform;
+    unsigned warned_ = 0;
 };
 
 const char* ToString(PrincessPaintController::BrushStatus s);
