@@ -7,10 +7,11 @@
 //                      A capsule starts only once the last one is longer
 //                      than the brush's radius, so a circle lays about 18.
 //                      Goal: 720 capsules <= 2 x.
-//   BM_Bake            the frame of the lift (which bakes at its end) beside
-//                      a frame with the finger held; the difference is the
-//                      bake, set beside a memcpy of the render texture's
-//                      bytes. Goal: <= 3 x.
+//   BM_Bake            the bake: from the end of the lift frame's drawing to
+//                      the baked sprite (the frame's end-of-frame routines,
+//                      timed by two stage hooks around them), set beside a
+//                      memcpy of the render texture's bytes. Goal: <= 3 x.
+//                      The whole lift frame and a held frame are shown too.
 //
 // Every timed frame ends with glFinish, so the GPU's share is counted.
 #include <benchmark/benchmark.h>
@@ -168,7 +169,17 @@ void BM_Bake(benchmark::State& state) {
     }
     const size_t bytes = static_cast<size_t>(princess::kPaintTextureSize) * princess::kPaintTextureSize * 4;
     std::vector<uint8_t> src(bytes, 7), dst(bytes);
-    std::vector<double> lifts, held, copies;
+    std::vector<double> lifts, held, bakes, copies;
+    bench::Clock::time_point drawn{};
+    double endOfFrame = 0;
+    const int before = w.engine->AddStageHook(Stage::Overlay, [&] {
+        glFinish();
+        drawn = bench::Clock::now();
+    });
+    const int after = w.engine->AddStageHook(Stage::EndOfFrame, [&] {
+        glFinish();
+        endOfFrame = bench::Millis(bench::Clock::now() - drawn);
+    });
     const Vec2 lips = princess::kFaceCentre + Vec2{0, -12};
     for (auto _ : state) {
         w.Press(lips);
@@ -177,6 +188,7 @@ void BM_Bake(benchmark::State& state) {
         held.push_back(w.TimedFrame());
         w.Lift();
         lifts.push_back(w.TimedFrame());  // the bake runs at this frame's end
+        bakes.push_back(endOfFrame);
         w.Frame();                        // the bake's last frame
         w.Finish();
         auto t0 = bench::Clock::now();
@@ -185,11 +197,11 @@ void BM_Bake(benchmark::State& state) {
         benchmark::ClobberMemory();
         copies.push_back(bench::Millis(bench::Clock::now() - t0));
     }
-    const double lift = bench::Percentile(lifts, 0.5), hold = bench::Percentile(held, 0.5);
-    const double copy = bench::Percentile(copies, 0.5);
-    const double bake = std::max(0.0, lift - hold);
-    state.counters["lift_frame_ms"] = lift;
-    state.counters["held_frame_ms"] = hold;
+    w.engine->RemoveStageHook(before);
+    w.engine->RemoveStageHook(after);
+    const double bake = bench::Percentile(bakes, 0.5), copy = bench::Percentile(copies, 0.5);
+    state.counters["lift_frame_ms"] = bench::Percentile(lifts, 0.5);
+    state.counters["held_frame_ms"] = bench::Percentile(held, 0.5);
     state.counters["bake_ms"] = bake;
     state.counters["memcpy_ms"] = copy;
     state.counters["bake_to_memcpy"] = copy > 0 ? bake / copy : 0;  // goal <= 3
