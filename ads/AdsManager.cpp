@@ -30,7 +30,12 @@ void AdsManager::Awake() {
     rl::RegisterInstance(s_instance, this, rl::Duplicates::DestroyComponent);
 }
 
-void AdsManager::OnDisable() { UnregisterFromEvents(); }
+void AdsManager::OnDisable() {
+    UnregisterFromEvents();
+    // Deactivation stops the banner reset routine; a flag left set would keep
+    // every later banner from reaching the adapter.
+    m_isBannerResetRunning = false;
+}
 
 void AdsManager::OnDestroy() {
     // Static lists must never keep a destroyed manager, even if it was never

@@ -261,6 +261,19 @@ TEST(AdsFacade, BannerResetTakesTheBannerDownAndRestoresTheWish) {
     EXPECT_FALSE(AdsManagerTestAccess::BannerResetRunning(m));
 }
 
+TEST(AdsFacade, BannerResetCutShortByDeactivationDoesNotBlockLaterBanners) {
+    AdsFixture f;
+    f.Attach(AdNetwork::ADMOB);
+    auto& m = *f.manager;
+    AdsManagerTestAccess::StartBannerReset(m);
+    m.gameObject().SetActive(false);  // the routine stops with its object
+    m.gameObject().SetActive(true);
+    EXPECT_FALSE(AdsManagerTestAccess::BannerResetRunning(m));
+    f.journal.clear();
+    m.ShowBanner(false);
+    EXPECT_EQ(f.journal, (Journal{"ShowBanner(false)"}));
+}
+
 TEST(AdsFacade, BannerResetWithoutAdapterEndsQuietly) {
     AdsFixture f;
     f.manager->ShowBanner(false);
