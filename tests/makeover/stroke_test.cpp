@@ -57,7 +57,7 @@ TEST_F(Stroke, StraightStrokeIsOneStartCapOneBarOneEndCap) {
     EXPECT_NEAR(c->lastAngle, 30.5f, 1e-3);
 }
 
-TEST_F(Stroke, CurveAddsOneCapsulePerWholeDegreeTurn) {
+TEST_F(Stroke, CurveStartsACapsuleAtEachWholeDegreeTurnOfItsSegment) {
     // Each move goes one unit on from the last point, turning 3 degrees.
     // The first move fixes the direction; from then on a move that turns the
     // chord by a whole degree starts a capsule and the next move fixes its
