@@ -11,7 +11,9 @@ void PropagateDrag::Start() {
         Log::Warning("PropagateDrag on '{}': no event trigger to add to", gameObject().name());
         return;
     }
-    // The view is looked up at each event: it may go away before the element.
+    if (!scrollView)
+        Log::Warning("PropagateDrag on '{}': no scroll view to pass drags to", gameObject().name());
+    // The view may go away before the element: each event checks it.
     auto forward = [this](void (ScrollRect::*handler)(PointerEventData&)) {
         return [view = Ref<ScrollRect>(scrollView), handler](PointerEventData& data) {
             if (ScrollRect* v = view.Get()) (v->*handler)(data);
