@@ -19,7 +19,8 @@ using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes& b, uint32_t v) { b.push_back(v & 0xff); b.push_back((v >> 8) & 0xff); }
 void Put32(Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xff); }
-void PutTag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+// Byte by byte: a range insert into an empty vector trips a false GCC overflow warning.
+void PutTag(Bytes& b, const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i])); }
 
 Bytes FmtChunk(uint16_t code, uint16_t channels, uint32_t rate, uint16_t bits, bool extensible = false) {
     Bytes b;
