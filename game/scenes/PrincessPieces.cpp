@@ -36,6 +36,21 @@ constexpr Finger kFingers[5] = {
 };
 constexpr float kDrawingUnitsPerWorldUnit = 10;
 
+// On the face paint camera: looks at the layers of the feature whose render
+// texture it is filling (the painting controller switches the target when it
+// arms a brush), before the frame is drawn.
+class PaintCameraLayers : public Component {
+public:
+    std::vector<std::pair<RenderTexturePtr, unsigned>> byTarget;
+
+    void LateUpdate() override {
+        auto* cam = GetComponent<Camera>();
+        if (!cam) return;
+        for (auto& [target, layers] : byTarget)
+            if (target == cam->targetTexture) cam->cullingMask = layers;
+    }
+};
+
 // Art is rasterised at the size it is shown.
 float ArtPpu() {
     return std::max(1.f, Renderer::ViewSize().y / (2 * kViewHalfHeight));
@@ -225,36 +240,36 @@ void BuildFace(GameObject* root, Vec2 c0, PrincessPaintController& c) {
 
     // Colour layers, one child per colour in tray order, the first shown.
     auto zone = [&](const char* name, const char* path, const char* slot, const std::vector<unsigned>& colours,
-                    int group, int order, float alpha) {
-        auto* z = Child(face, name, c0, kLayerFacePaint);
+                    int group, FeatureLayers layers, int order, float alpha) {
+        auto* z = Child(face, name, c0, layers.shared);
         for (size_t i = 0; i < colours.size(); ++i) {
             auto* sr = ColourLayer(z, std::string(name) + " " + std::to_string(i), path, c0, area, order,
-                                   One(slot, colours[i]), group, kLayerFacePaint, alpha);
+                                   One(slot, colours[i]), group, layers.shared, alpha);
             sr->gameObject().SetActive(i == 0);
         }
         return z;
     };
-    c.makeUpEyesZone = zone("makeUpEyesZone", "art/princess/eyeshadow.svg", "shadow", p.eyeShadows, kGroupEyes, 10, 0.85f);
-    c.eyelashesZone = zone("eyelashesZone", "art/princess/lashes.svg", "lashes", p.mascaras, kGroupRimel, 16, 1.f);
-    c.lipsZone = zone("lipsZone", "art/princess/lips.svg", "lips", p.lipsticks, kGroupLips, 12, 0.92f);
+    c.makeUpEyesZone = zone("makeUpEyesZone", "art/princess/eyeshadow.svg", "shadow", p.eyeShadows, kGroupEyes, kEyesLayers, 10, 0.85f);
+    c.eyelashesZone = zone("eyelashesZone", "art/princess/lashes.svg", "lashes", p.mascaras, kGroupRimel, kRimelLayers, 16, 1.f);
+    c.lipsZone = zone("lipsZone", "art/princess/lips.svg", "lips", p.lipsticks, kGroupLips, kLipsLayers, 12, 0.92f);
 
     // Accumulated masks and paint renderers sit on the paint camera's centre,
     // where a baked sprite covers exactly its view.
-    c.renderMaskEyes = AccumulatedMask(face, "renderMaskEyes", c0, kGroupEyes, kLayerFacePaint);
-    c.renderMaskRimel = AccumulatedMask(face, "renderMaskRimel", c0, kGroupRimel, kLayerFacePaint);
-    c.renderMaskLips = AccumulatedMask(face, "renderMaskLips", c0, kGroupLips, kLayerFacePaint);
-    c.renderEyes = PaintRenderer(face, "renderEyes", c0, kLayerFacePaintOnly);
-    c.renderRimel = PaintRenderer(face, "renderRimel", c0, kLayerFacePaintOnly);
-    c.renderLips = PaintRenderer(face, "renderLips", c0, kLayerFacePaintOnly);
-    c.renderFace = PaintRenderer(face, "renderFace", c0, kLayerFacePaintOnly);
+    c.renderMaskEyes = AccumulatedMask(face, "renderMaskEyes", c0, kGroupEyes, kEyesLayers.shared);
+    c.renderMaskRimel = AccumulatedMask(face, "renderMaskRimel", c0, kGroupRimel, kRimelLayers.shared);
+    c.renderMaskLips = AccumulatedMask(face, "renderMaskLips", c0, kGroupLips, kLipsLayers.shared);
+    c.renderEyes = PaintRenderer(face, "renderEyes", c0, kEyesLayers.paintOnly);
+    c.renderRimel = PaintRenderer(face, "renderRimel", c0, kRimelLayers.paintOnly);
+    c.renderLips = PaintRenderer(face, "renderLips", c0, kLipsLayers.paintOnly);
+    c.renderFace = PaintRenderer(face, "renderFace", c0, kFaceLayers.paintOnly);
 
     // Face makeup: the paint camera sees the skin-coloured cheeks, the last
     // bake and the trail; the main view sees the bake and the trail through
     // the cheeks' mask. The bake has no alpha, hence the mask.
-    Mask(face, "Cheeks mask", c0, kGroupCheeks, kLayerFacePaint)->sprite =
+    Mask(face, "Cheeks mask", c0, kGroupCheeks, kFaceLayers.shared)->sprite =
         SvgArt::MakeSprite("art/princess/cheeks-mask.svg", area, ArtPpu());
     auto* cover = Art(face, "facemakeupCoverSR", "art/princess/cheeks.svg", c0, area, -10, One("skin", p.skins[0]),
-                      kLayerFacePaintOnly);
+                      kFaceLayers.paintOnly);
     c.facemakeupCoverSR = cover;
     for (unsigned skin : p.skins)
         c.faceMakeUpCover.push_back(SvgArt::MakeSprite("art/princess/cheeks.svg", area, ArtPpu(), One("skin", skin)));
@@ -269,7 +284,7 @@ void BuildFace(GameObject* root, Vec2 c0, PrincessPaintController& c) {
     for (size_t i = 0; i < p.blushes.size(); ++i) {
         const Color colour = Color::Rgb(p.blushes[i], 0.28f);
         c.trailMakeUps.push_back({"Blush trail " + std::to_string(i), [colour](GameObject& root) {
-                                      root.SetLayer(kLayerFacePaint);
+                                      root.SetLayer(kFaceLayers.shared);
                                       auto* t = root.AddComponent<PaintTrail>();
                                       t->sprite = SoftDot();
                                       t->size = 7;
@@ -282,25 +297,30 @@ void BuildFace(GameObject* root, Vec2 c0, PrincessPaintController& c) {
     }
 
     // Stroke pieces and their parents.
-    c.maskEyeMakeupPoint = Child(face, "maskEyeMakeupPoint", c0, kLayerFacePaint);
-    c.maskRimelPoint = Child(face, "maskRimelPoint", c0, kLayerFacePaint);
-    c.maskLipsPoint = Child(face, "maskLipsPoint", c0, kLayerFacePaint);
-    c.maskMakeupPoint = Child(face, "maskMakeupPoint", c0, kLayerFacePaint);
-    auto pair = [](const char* what, int group) {
-        return std::vector<Prefab>{PieceTemplate(std::string(what) + " cap", CapSprite(), group, kLayerFacePaint),
-                                   PieceTemplate(std::string(what) + " bar", BarSprite(), group, kLayerFacePaint)};
+    c.maskEyeMakeupPoint = Child(face, "maskEyeMakeupPoint", c0, kEyesLayers.shared);
+    c.maskRimelPoint = Child(face, "maskRimelPoint", c0, kRimelLayers.shared);
+    c.maskLipsPoint = Child(face, "maskLipsPoint", c0, kLipsLayers.shared);
+    c.maskMakeupPoint = Child(face, "maskMakeupPoint", c0, kFaceLayers.shared);
+    auto pair = [](const char* what, int group, int layer) {
+        return std::vector<Prefab>{PieceTemplate(std::string(what) + " cap", CapSprite(), group, layer),
+                                   PieceTemplate(std::string(what) + " bar", BarSprite(), group, layer)};
     };
-    c.maskEyePair = pair("eye", kGroupEyes);
-    c.maskRimelPair = pair("rimel", kGroupRimel);
-    c.maskLipsPair = pair("lips", kGroupLips);
+    c.maskEyePair = pair("eye", kGroupEyes, kEyesLayers.shared);
+    c.maskRimelPair = pair("rimel", kGroupRimel, kRimelLayers.shared);
+    c.maskLipsPair = pair("lips", kGroupLips, kLipsLayers.shared);
 
     // One paint camera and a render texture per feature, all one size.
     c.rtEyes = RenderTexture::Create(kPaintTextureSize, kPaintTextureSize);
     c.rtRimel = RenderTexture::Create(kPaintTextureSize, kPaintTextureSize);
     c.rtFace = RenderTexture::Create(kPaintTextureSize, kPaintTextureSize);
     c.rtLips = RenderTexture::Create(kPaintTextureSize, kPaintTextureSize);
-    auto* cam = PaintCamera(face, "mainOrtho", c0, (1u << kLayerFacePaint) | (1u << kLayerFacePaintOnly));
+    auto* cam = PaintCamera(face, "mainOrtho", c0, kEyesLayers.PaintCameraMask());
     cam->targetTexture = c.rtEyes;
+    auto* layers = cam->gameObject().AddComponent<PaintCameraLayers>();
+    layers->byTarget = {{c.rtEyes, kEyesLayers.PaintCameraMask()},
+                        {c.rtRimel, kRimelLayers.PaintCameraMask()},
+                        {c.rtFace, kFaceLayers.PaintCameraMask()},
+                        {c.rtLips, kLipsLayers.PaintCameraMask()}};
     c.mainOrtho = cam;
     c.body = face;
 }
@@ -328,17 +348,17 @@ void BuildHand(GameObject* root, Vec2 h0, PrincessPaintController& c) {
         // Polish layers in tray order; a bare nail shows none.
         for (size_t k = 0; k < p.polishes.size(); ++k) {
             auto* layer = ColourLayer(nail, "Polish " + std::to_string(k), "art/princess/nail.svg", h0 + place.centre,
-                                      place.size.y, 10, One("polish", p.polishes[k]), group, kLayerNailPaint, 1.f);
+                                      place.size.y, 10, One("polish", p.polishes[k]), group, kNailLayers.shared, 1.f);
             layer->gameObject().SetActive(false);
         }
-        c.maskNailsDot.push_back(PieceTemplate("nail cap " + std::to_string(n), CapSprite(), group, kLayerNailPaint));
-        c.maskNailsSquare.push_back(PieceTemplate("nail bar " + std::to_string(n), BarSprite(), group, kLayerNailPaint));
-        c.renderMaskNails.push_back(AccumulatedMask(hand, "renderMaskNails " + std::to_string(n), h0, group, kLayerNailPaint));
-        c.renderNails.push_back(PaintRenderer(hand, "renderNails " + std::to_string(n), h0, kLayerNailPaintOnly));
+        c.maskNailsDot.push_back(PieceTemplate("nail cap " + std::to_string(n), CapSprite(), group, kNailLayers.shared));
+        c.maskNailsSquare.push_back(PieceTemplate("nail bar " + std::to_string(n), BarSprite(), group, kNailLayers.shared));
+        c.renderMaskNails.push_back(AccumulatedMask(hand, "renderMaskNails " + std::to_string(n), h0, group, kNailLayers.shared));
+        c.renderNails.push_back(PaintRenderer(hand, "renderNails " + std::to_string(n), h0, kNailLayers.paintOnly));
     }
-    c.maskNailsPoint = Child(hand, "maskNailsPoint", h0, kLayerNailPaint);
+    c.maskNailsPoint = Child(hand, "maskNailsPoint", h0, kNailLayers.shared);
     c.rtNails = RenderTexture::Create(kPaintTextureSize, kPaintTextureSize);
-    auto* cam = PaintCamera(hand, "mainOrthoNails", h0, (1u << kLayerNailPaint) | (1u << kLayerNailPaintOnly));
+    auto* cam = PaintCamera(hand, "mainOrthoNails", h0, kNailLayers.PaintCameraMask());
     cam->targetTexture = c.rtNails;
     cam->SetEnabled(false);
     c.mainOrthoNails = cam;

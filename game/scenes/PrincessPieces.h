@@ -37,12 +37,24 @@ inline constexpr Vec2 kFaceCentre{-42.1875f, 80};
 inline constexpr Vec2 kHandCentre{42.1875f, 80};
 
 // ---- layers: who sees what ----
-inline constexpr int kLayerFacePaint = 8;       // main camera and the face paint camera
-inline constexpr int kLayerFacePaintOnly = 9;   // the face paint camera only
-inline constexpr int kLayerNailPaint = 10;      // main camera and the nail paint camera
-inline constexpr int kLayerNailPaintOnly = 11;  // the nail paint camera only
+// Each face feature has a layer the main camera and the face paint camera
+// both see (strokes, colour layer, accumulated mask) and one only the paint
+// camera sees (the feature's paint renderer, the blush's skin cover). The
+// paint camera looks at the layers of the feature whose render texture it
+// fills, so a bake holds that feature's paint and nothing of the others'.
+struct FeatureLayers {
+    int shared, paintOnly;
+    unsigned PaintCameraMask() const { return (1u << shared) | (1u << paintOnly); }
+};
+inline constexpr FeatureLayers kLipsLayers{8, 9};
+inline constexpr FeatureLayers kNailLayers{10, 11};
+inline constexpr FeatureLayers kEyesLayers{12, 13};
+inline constexpr FeatureLayers kRimelLayers{14, 15};
+inline constexpr FeatureLayers kFaceLayers{16, 17};
 // Layers a screen camera showing the princess must see.
-inline constexpr unsigned kMainCameraLayers = (1u << 0) | (1u << kLayerFacePaint) | (1u << kLayerNailPaint);
+inline constexpr unsigned kMainCameraLayers = (1u << 0) | (1u << kLipsLayers.shared) | (1u << kNailLayers.shared) |
+                                              (1u << kEyesLayers.shared) | (1u << kRimelLayers.shared) |
+                                              (1u << kFaceLayers.shared);
 
 // ---- mask groups: one feature's strokes reveal only its own colour ----
 inline constexpr int kGroupEyes = 1, kGroupRimel = 2, kGroupLips = 3, kGroupCheeks = 4;

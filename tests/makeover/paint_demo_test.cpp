@@ -194,6 +194,22 @@ TEST_F(PaintDemo, EyeShadowBlushAndMascaraLandOnTheirOwnParts) {
     EXPECT_FALSE(Close(At(after, Face(335, 342)), At(before, Face(335, 342)), 0.03f)) << "blush on the cheek";
     EXPECT_TRUE(Close(At(after, Face(300, 372)), At(before, Face(300, 372)), 0.01f));
     EXPECT_TRUE(paint->rederFaceVisible->sprite);
+
+    // Lipstick last; then each bake holds its own feature's paint only.
+    Tap(ToolAt(3));
+    Drag({Face(215, 372) - tip, Face(290, 372) - tip});
+    auto alpha = [](const TexturePtr& t, Vec2 drawing) {
+        const float ppu = princess::kPixelsPerUnit;
+        Vec2 w{(drawing.x - 250) / 10, (250 - drawing.y) / 10};
+        return t->GetPixel(static_cast<int>(w.x * ppu + 256), static_cast<int>(w.y * ppu + 256)).a;
+    };
+    EXPECT_GT(alpha(paint->texLips, {250, 372}), 0.5f);
+    EXPECT_EQ(alpha(paint->texLips, {165, 340}), 0) << "no cheeks in the lips' bake";
+    EXPECT_EQ(alpha(paint->texLips, {185, 226}), 0) << "no eye shadow in the lips' bake";
+    EXPECT_GT(alpha(paint->texEyes, {185, 226}), 0.5f);
+    EXPECT_EQ(alpha(paint->texEyes, {315, 241}), 0) << "no mascara in the eye shadow's bake";
+    EXPECT_GT(alpha(paint->texLashes, {315, 241}), 0.5f);
+    EXPECT_EQ(alpha(paint->texLashes, {185, 226}), 0) << "no eye shadow in the mascara's bake";
 }
 
 // The demo's input script, played as the host plays it: its screenshots show
