@@ -111,6 +111,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     DeviceConfig device;
     device.screenWidth = display->width();
     device.screenHeight = display->height();
+    device.displayDpi = display->dpi();
+    device.displayRefreshRate = display->refreshRate();
     device.headless = opt.headless;
     device.dataDir = opt.dataDir;
     device.language = opt.language;

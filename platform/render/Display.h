@@ -28,6 +28,10 @@ public:
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual bool windowed() const = 0;
+    // What the screen under the view reports; 0 when it does not say
+    // (offscreen surfaces have neither).
+    virtual float dpi() const { return 0; }
+    virtual int refreshRate() const { return 0; }
     // Appends what happened since the last call.
     virtual void PollEvents(std::vector<DisplayEvent>& out) = 0;
     // Shows the last rendered frame in the window; nothing headless.

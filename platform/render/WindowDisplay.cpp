@@ -70,6 +70,18 @@ public:
     int width() const override { return view_ ? view_->width() : 0; }
     int height() const override { return view_ ? view_->height() : 0; }
     bool windowed() const override { return true; }
+    float dpi() const override {
+        float diagonal = 0;
+        int index = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+        if (index < 0 || SDL_GetDisplayDPI(index, &diagonal, nullptr, nullptr) != 0) return 0;
+        return diagonal;
+    }
+    int refreshRate() const override {
+        SDL_DisplayMode mode{};
+        int index = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+        if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
 
     void PollEvents(std::vector<DisplayEvent>& out) override {
         using K = DisplayEvent::Kind;
