@@ -108,23 +108,23 @@ void Engine::RunHooks(Stage s) {
 }
 
 void Engine::SendApplicationPause(bool paused) {
-    std::vector<Ref<Component>> targets;
-    ForEachObject([&](GameObject& g) {
-        if (g.activeInHierarchy())
-            for (auto& c : g.components()) targets.emplace_back(c.get());
-    });
-    for (auto& t : targets)
-        if (auto* c = t.Get()) c->OnApplicationPause(paused);
+    ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationFocus(bool focused) {
+    ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+// Components of active objects, gathered first so that a hook may change
+// the hierarchy or destroy what it likes.
+void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
     std::vector<Ref<Component>> targets;
     ForEachObject([&](GameObject& g) {
         if (g.activeInHierarchy())
             for (auto& c : g.components()) targets.emplace_back(c.get());
     });
     for (auto& t : targets)
-        if (auto* c = t.Get()) c->OnApplicationFocus(focused);
+        if (auto* c = t.Get()) fn(*c);
 }
 
 // ---------------------------------------------------------------- objects

@@ -143,6 +143,7 @@ private:
         int framesSeen = 0;
     };
 
+    void ForEachActiveComponent(const std::function<void(Component&)>& fn);
     void AwakeAndEnable(Component* c);
     void CallEnable(Component* c);
     void CallDisable(Component* c);
