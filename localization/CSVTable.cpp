@@ -19,17 +19,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool MayBeNumber(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 // The whole of s is [sign] digits: returns the value when it fits 32 bits.
+// Leading zeros are allowed ("007"); the digits are summed in 64 bits, which
+// stop growing once past the range so that no length overflows them.
 std::optional<std::int32_t> ReadInteger(std::string_view s) {
-    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const bool negative = s[0] == '-';
+    std::size_t i = (s[0] == '+' || negative) ? 1 : 0;
     if (i == s.size()) return std::nullopt;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (!IsDigit(s[k])) return std::nullopt;
-    // from_chars takes '-' but not '+'.
-    std::string_view digits = s[0] == '+' ? s.substr(1) : s;
-    std::int32_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    constexpr std::uint64_t kPastRange = std::uint64_t(1) << 31;  // |INT32_MIN|
+    std::uint64_t magnitude = 0;
+    for (; i < s.size(); ++i) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+        if (digit > 9) return std::nullopt;
+        if (magnitude <= kPastRange) magnitude = magnitude * 10 + digit;
+    }
+    if (magnitude > (negative ? kPastRange : kPastRange - 1)) return std::nullopt;
+    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)) : static_cast<std::int32_t>(magnitude);
 }
 
 // Checks the float grammar by hand so that from_chars never sees what it
@@ -136,7 +140,85 @@ void CSVTableBuilder::Reserve(std::size_t rows) {
     // A wild guess must not cost more than twice the text in cells.
     rows = std::min(rows, text_.size() / (8 * std::max<std::size_t>(1, table_.header_.size())) + 16);
     table_.rows_.reserve(rows);
-    table_.cells_.reserve(rows * table_.header_.size());
+    std::size_t cells = cellCount_ + rows * table_.header_.size();
+    if (cells > table_.cells_.size()) table_.cells_.resize(cells);
+}
+
+void CSVTableBuilder::GrowCells(std::size_t count) {
+    auto& cells = table_.cells_;
+    cells.resize(std::max(2 * cells.size(), cellCount_ + count + 64));
+}
+
+inline CSVTable::Cell* CSVTableBuilder::CellsFor(std::size_t count) {
+    if (cellCount_ + count > table_.cells_.size()) [[unlikely]]
+        GrowCells(count);
+    CSVTable::Cell* out = table_.cells_.data() + cellCount_;
+    cellCount_ += count;
+    return out;
+}
+
+void CSVTableBuilder::TypeCell(CSVTable::Cell& cell, std::string_view cleaned) {
+    CSVValue value = ReadCellValue(cleaned);
+    if (auto* i = std::get_if<std::int32_t>(&value)) {
+        cell.kind = CSVTable::Kind::Integer;
+        cell.i = *i;
+    } else if (auto* fl = std::get_if<float>(&value)) {
+        cell.kind = CSVTable::Kind::Float;
+        cell.f = *fl;
+    }
+}
+
+// [b, e) is already stripped of quotes, which are no backslashes: the cleaned
+// bytes are the rest less every backslash.
+void CSVTableBuilder::FillUnescaped(CSVTable::Cell& cell, const char* b, const char* e) {
+    std::string& out = table_.unescaped_;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(e - b));
+    char* w = out.data() + at;
+    for (const char* r = b; r != e;) {
+        const void* hit = std::memchr(r, '\\', static_cast<std::size_t>(e - r));
+        const char* stop = hit ? static_cast<const char*>(hit) : e;
+        std::memcpy(w, r, static_cast<std::size_t>(stop - r));
+        w += stop - r;
+        r = stop == e ? e : stop + 1;
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    cell.kind = CSVTable::Kind::Text;
+    cell.unescaped = true;
+    cell.offset = static_cast<std::uint32_t>(at);
+    cell.length = static_cast<std::uint32_t>(out.size() - at);
+    std::string_view cleaned = std::string_view(out).substr(at);
+    if (!cleaned.empty() && MayBeNumber(cleaned[0])) TypeCell(cell, cleaned);
+}
+
+// Inlined into the two line loops: a call per cell costs more than what it
+// does for most cells. The line loops pass base in a local, so that the
+// stores into cells do not make it be read again.
+__attribute__((always_inline)) inline void CSVTableBuilder::FillCell(CSVTable::Cell& cell, const char* base, const char* b,
+                                                                     const char* e, bool holdsBackslash) {
+    assert(b >= base && e <= base + table_.text_.size());
+    // Strip all leading quotes, then all trailing ones. A quoted field mostly
+    // has one at each end: those two are taken without a branch, and only a
+    // field with more (or of fewer than two bytes) takes the loops.
+    if (e - b >= 2) [[likely]] {
+        b += *b == '"';
+        e -= e[-1] == '"';
+    }
+    if (b == e || *b == '"' || e[-1] == '"') [[unlikely]] {
+        while (b != e && *b == '"') ++b;
+        while (e != b && e[-1] == '"') --e;
+    }
+    if (holdsBackslash) [[unlikely]] {
+        FillUnescaped(cell, b, e);
+        return;
+    }
+    cell.offset = static_cast<std::uint32_t>(b - base);
+    cell.length = static_cast<std::uint32_t>(e - b);
+    cell.kind = CSVTable::Kind::Text;
+    cell.unescaped = false;
+    // Texts almost never start like a number: one test decides most cells.
+    if (b != e && MayBeNumber(*b)) [[unlikely]]
+        TypeCell(cell, std::string_view(b, static_cast<std::size_t>(e - b)));
 }
 
 void CSVTableBuilder::AddLine(std::span<const std::string_view> fields, bool mayHoldBackslash) {
@@ -149,7 +231,7 @@ void CSVTableBuilder::AddLine(std::span<const std::string_view> fields, bool may
 
     std::size_t kept = std::min(fields.size(), table_.header_.size());
     const char* base = table_.text_.data();
-    CSVTable::Row row{line, static_cast<std::uint32_t>(fields.size()), static_cast<std::uint32_t>(table_.cells_.size()),
+    CSVTable::Row row{line, static_cast<std::uint32_t>(fields.size()), static_cast<std::uint32_t>(cellCount_),
                       static_cast<std::uint32_t>(kept), 0, 0};
     const char* lineEnd = fields.back().data() + fields.back().size();
     if (kept < fields.size()) {
@@ -160,45 +242,65 @@ void CSVTableBuilder::AddLine(std::span<const std::string_view> fields, bool may
     }
     // One search per line: most lines hold no backslash at all.
     bool backslashes = mayHoldBackslash && std::memchr(fields[0].data(), '\\', static_cast<std::size_t>(lineEnd - fields[0].data())) != nullptr;
-    // Cells are written in place, one size check per row: a cell assembled
-    // elsewhere and copied in costs a stalled load per cell.
-    std::size_t first = table_.cells_.size();
-    table_.cells_.resize(first + kept);
-    CSVTable::Cell* cells = table_.cells_.data() + first;
+    CSVTable::Cell* cells = CellsFor(kept);
     for (std::size_t j = 0; j < kept; ++j) {
         const char* b = fields[j].data();
         const char* e = b + fields[j].size();
-        assert(b >= base && e <= base + table_.text_.size());
-        while (b != e && *b == '"') ++b;
-        while (e != b && e[-1] == '"') --e;
-        CSVTable::Cell& cell = cells[j];
-        cell.kind = CSVTable::Kind::Text;
-        std::string_view cleaned(b, static_cast<std::size_t>(e - b));
-        if (!backslashes || std::memchr(b, '\\', cleaned.size()) == nullptr) {
-            cell.offset = static_cast<std::uint32_t>(b - base);
-            cell.length = static_cast<std::uint32_t>(cleaned.size());
-        } else {
-            std::string& out = table_.unescaped_;
-            cell.unescaped = true;
-            cell.offset = static_cast<std::uint32_t>(out.size());
-            for (char c : cleaned)
-                if (c != '\\') out.push_back(c);
-            cell.length = static_cast<std::uint32_t>(out.size() - cell.offset);
-            cleaned = std::string_view(out).substr(cell.offset);
-        }
-        if (cleaned.empty() || !MayBeNumber(cleaned[0])) continue;
-        CSVValue value = ReadCellValue(cleaned);
-        if (auto* i = std::get_if<std::int32_t>(&value)) {
-            cell.kind = CSVTable::Kind::Integer;
-            cell.i = *i;
-        } else if (auto* fl = std::get_if<float>(&value)) {
-            cell.kind = CSVTable::Kind::Float;
-            cell.f = *fl;
-        }
+        FillCell(cells[j], base, b, e, backslashes && std::memchr(b, '\\', fields[j].size()) != nullptr);
     }
     table_.rows_.push_back(row);
 }
 
-CSVTable CSVTableBuilder::Finish() { return std::move(table_); }
+void CSVTableBuilder::AddLine(std::size_t start, std::size_t end, std::span<const std::size_t> separators, bool mayHoldBackslash) {
+    const char* at = text_.data();  // positions are in text_
+    const std::size_t n = separators.size();
+    int line = ++table_.lineCount_;
+    if (line == 1) [[unlikely]] {
+        auto& header = table_.header_;
+        header.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+            header.emplace_back(at + start, separators[k] - start);
+            start = separators[k] + 1;
+        }
+        header.emplace_back(at + start, end - start);
+        return;
+    }
+    if ((n != 0 ? separators[0] : end) == start) return;  // the first field is empty
+
+    const std::size_t fieldCount = n + 1;
+    const std::size_t kept = std::min(fieldCount, table_.header_.size());
+    const char* const textBase = table_.text_.data();
+    const auto shift = static_cast<std::size_t>(at - textBase);  // a byte-order mark
+    CSVTable::Row row{line, static_cast<std::uint32_t>(fieldCount), static_cast<std::uint32_t>(cellCount_),
+                      static_cast<std::uint32_t>(kept), 0, 0};
+    if (kept < fieldCount) {
+        // From the separator before the first dropped field to the line's end.
+        const std::size_t from = separators[kept - 1];
+        row.droppedOffset = static_cast<std::uint32_t>(shift + from);
+        row.droppedLength = static_cast<std::uint32_t>(end - from);
+    }
+    CSVTable::Cell* cells = CellsFor(kept);
+    // The next backslash of the line, if it may hold one: a search per field
+    // that holds one, not per field.
+    const char* const lineEnd = at + end;
+    const char* slash = nullptr;
+    if (mayHoldBackslash) slash = static_cast<const char*>(std::memchr(at + start, '\\', end - start));
+    std::size_t fieldStart = start;
+    for (std::size_t j = 0; j < kept; ++j) {
+        const std::size_t fieldEnd = j < n ? separators[j] : end;
+        const char* b = at + fieldStart;
+        const char* e = at + fieldEnd;
+        const bool holds = slash != nullptr && slash < e;
+        FillCell(cells[j], textBase, b, e, holds);
+        if (holds) slash = static_cast<const char*>(std::memchr(e, '\\', static_cast<std::size_t>(lineEnd - e)));
+        fieldStart = fieldEnd + 1;
+    }
+    table_.rows_.push_back(row);
+}
+
+CSVTable CSVTableBuilder::Finish() {
+    table_.cells_.resize(cellCount_);
+    return std::move(table_);
+}
 
 }  // namespace rl

@@ -90,6 +90,9 @@ private:
 
     enum class Kind : std::uint8_t { Integer, Float, Text };
     struct Cell {
+        // The builder writes every member of a cell in place; growing the
+        // store does not clear the cells first.
+        Cell() noexcept {}
         std::uint32_t offset;
         std::uint32_t length;
         Kind kind;
@@ -138,13 +141,28 @@ public:
     std::string_view Text() const { return text_; }
     // A reader that already knows the line holds no backslash says so.
     void AddLine(std::span<const std::string_view> fields, bool mayHoldBackslash = true);
+    // The same for a line given as [start, end) of Text(), its fields
+    // separated by the single commas at the positions in separators (in
+    // order). mayHoldBackslash false means the line holds none.
+    void AddLine(std::size_t start, std::size_t end, std::span<const std::size_t> separators, bool mayHoldBackslash);
     // Room for about this many rows, once the header is in (a guess is fine).
     void Reserve(std::size_t rows);
     CSVTable Finish();
 
 private:
+    // Room for count more cells, growing the store when needed.
+    CSVTable::Cell* CellsFor(std::size_t count);
+    void GrowCells(std::size_t count);
+    // Cleans and types the field [begin, end) of the table's text (base) into
+    // cell; holdsBackslash says whether the field holds one.
+    void FillCell(CSVTable::Cell& cell, const char* base, const char* begin, const char* end, bool holdsBackslash);
+    void FillUnescaped(CSVTable::Cell& cell, const char* begin, const char* end);
+    static void TypeCell(CSVTable::Cell& cell, std::string_view cleaned);
+
     std::string_view text_;
     CSVTable table_;
+    // cells_ is grown ahead in large steps; the first cellCount_ are written.
+    std::size_t cellCount_ = 0;
 };
 
 }  // namespace rl
