@@ -79,11 +79,12 @@ const std::string& Table() {
 void CheckSameRows() {
     rl::CSVTable a = rl::CSVReader::Read(Table());
     rl::CSVTable b = rl::CSVRegexReader::Read(Table(), rl::CSVRegexReader::Mode::Interpreted);
-    bool same = a.size() == kRows && a.size() == b.size() && a.Header() == b.Header();
+    bool same = a.size() == kRows && a.size() == b.size() && a.Header() == b.Header() && a.LineCount() == b.LineCount();
     for (std::size_t i = 0; same && i < a.size(); ++i) {
-        same = a[i].FieldCount() == 8 && a[i].FieldCount() == b[i].FieldCount();
+        same = a[i].FieldCount() == 8 && a[i].FieldCount() == b[i].FieldCount() && a[i].Line() == b[i].Line() &&
+               a[i].LineFieldCount() == b[i].LineFieldCount() && a[i].Dropped() == b[i].Dropped();
         for (std::size_t j = 0; same && j < a[i].FieldCount(); ++j)
-            same = a[i].Text(j) == b[i].Text(j) && a[i].Value(j).index() == b[i].Value(j).index();
+            same = a[i].Text(j) == b[i].Text(j) && a[i].Value(j).index() == b[i].Value(j).index() && a[i].Value(j) == b[i].Value(j);
     }
     if (!same) {
         std::fprintf(stderr, "texts_table: the two readers disagree on the benchmark table\n");

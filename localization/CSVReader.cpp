@@ -6,10 +6,13 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
+// RL_CSV_NO_SIMD builds the plain byte loop only, RL_CSV_NO_AVX2 leaves out
+// the AVX2 path (both for testing the other paths on a machine that has it).
+#if defined(__SSE2__) && !defined(RL_CSV_NO_SIMD)
 #include <emmintrin.h>
+#define RL_CSV_SSE2 1
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RL_CSV_NO_SIMD) && !defined(RL_CSV_NO_AVX2)
 #include <immintrin.h>
 #define RL_CSV_AVX2 1
 #endif
@@ -25,7 +28,7 @@ struct Marks {
 };
 
 inline Marks MarkBytes(const char* p) {
-#if defined(__SSE2__)
+#if defined(RL_CSV_SSE2)
     const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'),
                   cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
@@ -72,11 +75,15 @@ __attribute__((target("avx2"))) inline Marks MarkBytesAvx2(const char* p) {
         const __m256i b = _mm256_set1_epi8(c);
         return bits(_mm256_cmpeq_epi8(v0, b), _mm256_cmpeq_epi8(v1, b));
     };
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-    return Marks{equal(','), equal('"'),
-                 bits(_mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, lf)),
-                      _mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, lf))),
-                 equal('\\')};
+    // One look-up by the low four bits of each byte gives ',', '"', CR or LF
+    // back for exactly those bytes (bytes from 0x80 look up zero): with the
+    // commas and quotes known, the rest are the breaks.
+    const __m256i table = _mm256_setr_epi8(1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, ',', '\r', 0, 0,  //
+                                           1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, ',', '\r', 0, 0);
+    const std::uint64_t marked = bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v0), v0),
+                                      _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v1), v1));
+    const std::uint64_t comma = equal(','), quote = equal('"');
+    return Marks{comma, quote, marked & ~(comma | quote), equal('\\')};
 }
 #endif
 
@@ -152,6 +159,7 @@ struct CutLine {
 
 constexpr std::size_t kStepSeps = 64 + 4;  // separators one step may write (see push)
 constexpr std::size_t kStepLines = 64 + 1;  // lines one step may end, with the text's last
+constexpr std::size_t kTurnSteps = 256;     // steps of the first stage per turn (16 KiB)
 
 // Cuts the text in two stages that take turns, so that the first runs
 // without calls and keeps its state in registers.
@@ -177,9 +185,9 @@ template <class Marker, class OnLine>
 inline void ScanWith(std::string_view text, OnLine& onLine) {
     const char* const base = text.data();
     const std::size_t size = text.size();
-    // A short text fits in one turn; a long one takes turns of a few hundred lines.
-    Store<std::size_t> sepStore(std::min<std::size_t>(size, 8192) + 2 * kStepSeps);
-    Store<CutLine> lineStore(std::min<std::size_t>(size / 16, 512) + 2 * kStepLines);
+    // A short text fits in one turn; a long one takes turns of kTurnSteps.
+    Store<std::size_t> sepStore(std::min<std::size_t>(size, kTurnSteps * 64) + 2 * kStepSeps);
+    Store<CutLine> lineStore(std::min<std::size_t>(size / 16, 128) + 2 * kStepLines);
     std::vector<std::size_t> recut;  // separators of a line of odd quotes
 
     std::size_t i = 0;               // the next step's first byte
@@ -190,11 +198,17 @@ inline void ScanWith(std::string_view text, OnLine& onLine) {
     std::uint64_t slashes = 0;       // the line's backslashes so far (any bit)
     std::uint64_t skipBreak = 0;     // bit 0 set: byte 0 of this step is the second byte of a CR LF or LF CR
     bool finished = false;
+    const std::size_t fullEnd = size - size % 64;  // the steps that need no padding end here
     while (!finished) {
+        // Room for every separator the turn can note: the stage then runs
+        // without checking it at each step.
+        const std::size_t turnEnd = std::min(fullEnd, i + kTurnSteps * 64);
+        const bool lastTurn = turnEnd == fullEnd;
+        const std::size_t steps = (turnEnd - i) / 64 + (lastTurn && size > fullEnd ? 1 : 0);
+        while (sepStore.size() < n + steps * 64 + 4) sepStore.Grow(n);
         std::size_t* const seps = sepStore.data();
-        CutLine* const lines = lineStore.data();
-        const std::size_t sepLimit = sepStore.size() - kStepSeps;
-        const std::size_t lineLimit = lineStore.size() - kStepLines;
+        CutLine* lines = lineStore.data();
+        std::size_t lineRoom = lineStore.size();
         std::size_t lineCount = 0;
 
         // The positions of the set bits of c, bit k standing for byte at + k.
@@ -208,21 +222,24 @@ inline void ScanWith(std::string_view text, OnLine& onLine) {
             for (out += 4; c != 0; c &= c - 1) *out++ = at + static_cast<std::size_t>(std::countr_zero(c));
         };
 
-        // ---- first stage ----
-        while (i < size && n <= sepLimit && lineCount <= lineLimit) {
-            Marks m;
-            if (i + 64 <= size) [[likely]] {
-                m = Marker::Mark(base + i);
-            } else {
-                char padded[64] = {};
-                std::memcpy(padded, base + i, size - i);
-                m = Marker::Mark(padded);
-            }
+        // One step: the 64 bytes from i.
+        auto step = [&](const Marks& m) __attribute__((always_inline)) {
             // Bit k: the line's quotes up to byte k are odd in number.
             const std::uint64_t parity = Marker::Parity(m.quote);
             std::uint64_t odd = parity ^ oddBefore;
             std::uint64_t breaks = m.lineBreak & ~skipBreak;
             skipBreak = 0;
+            if (breaks == 0) [[likely]] {
+                push(m.comma & ~odd, i);
+                slashes |= m.backslash;
+                oddBefore = std::uint64_t(0) - (odd >> 63);
+                return;
+            }
+            if (lineCount + kStepLines > lineRoom) [[unlikely]] {
+                lineStore.Grow(lineCount);
+                lines = lineStore.data();
+                lineRoom = lineStore.size();
+            }
             std::uint64_t from = ~std::uint64_t(0);  // the bytes of this step on the current line
             while (breaks != 0) {
                 const auto b = static_cast<unsigned>(std::countr_zero(breaks));
@@ -251,9 +268,16 @@ inline void ScanWith(std::string_view text, OnLine& onLine) {
             push(m.comma & ~odd & from, i);
             slashes |= m.backslash & from;
             oddBefore = std::uint64_t(0) - (odd >> 63);
-            i += 64;
-        }
-        if (i >= size) {
+        };
+
+        // ---- first stage ----
+        for (; i < turnEnd; i += 64) step(Marker::Mark(base + i));
+        if (lastTurn) {
+            if (size > fullEnd) {
+                char padded[64] = {};
+                std::memcpy(padded, base + i, size - i);
+                step(Marker::Mark(padded));
+            }
             lines[lineCount++] = CutLine{lineStart, size, lineSeps, n, slashes != 0, (oddBefore & 1) != 0};
             finished = true;
         }
@@ -275,7 +299,6 @@ inline void ScanWith(std::string_view text, OnLine& onLine) {
         n -= lineSeps;
         std::copy(seps + lineSeps, seps + lineSeps + n, seps);
         lineSeps = 0;
-        if (n > sepStore.size() / 2) sepStore.Grow(n);
     }
 }
 
@@ -307,8 +330,11 @@ __attribute__((RL_CSV_WIDE_TARGET, flatten)) void ScanWide(std::string_view text
     ScanWith<WideMarker>(text, onLine);
 }
 
+// The processor has every instruction set RL_CSV_WIDE_TARGET names (the
+// check includes the system's support for the wide registers).
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                            __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
     return has;
 }
 #endif
