@@ -7,7 +7,8 @@
 //                      A capsule starts only once the last one is longer
 //                      than the brush's radius, so a circle lays about 18.
 //                      360 capsules are 720 pieces (caps and bars).
-//                      Goal: 720 pieces (or capsules) <= 2 x.
+//                      Goal: 720 pieces (or capsules) <= 2 x. The draw
+//                      calls, quads and pixels asked of GL are shown too.
 //   BM_Bake            the bake: from the end of the lift frame's drawing to
 //                      the baked sprite (the frame's end-of-frame routines,
 //                      timed by two stage hooks around them), set beside a
@@ -149,12 +150,15 @@ void BM_StrokeFrame(benchmark::State& state) {
     w.GrowStroke(static_cast<int>(state.range(0)));
     GameObject* pieces = w.paint->maskLipsPoint.Get();
     std::vector<double> with, without;
+    DrawList::Stats withStats, withoutStats;
     w.Finish();
     for (auto _ : state) {
         pieces->SetActive(true);
         with.push_back(w.TimedFrame());
+        withStats = Renderer::Current()->lastFrameStats();
         pieces->SetActive(false);
         without.push_back(w.TimedFrame());
+        withoutStats = Renderer::Current()->lastFrameStats();
     }
     pieces->SetActive(true);
     const double a = bench::Percentile(with, 0.5), b = bench::Percentile(without, 0.5);
@@ -164,6 +168,13 @@ void BM_StrokeFrame(benchmark::State& state) {
     state.counters["stroke_frame_ms"] = a;
     state.counters["empty_frame_ms"] = b;
     state.counters["ratio_to_empty"] = b > 0 ? a / b : 0;  // goal <= 2 at 720
+    // What the GL is asked to do, so a change in the ratio can be told from
+    // a change in the work.
+    state.counters["stroke_draws"] = withStats.drawCalls;
+    state.counters["empty_draws"] = withoutStats.drawCalls;
+    state.counters["stroke_quads"] = withStats.quads;
+    state.counters["stroke_mpixels"] = withStats.pixels / 1e6;
+    state.counters["empty_mpixels"] = withoutStats.pixels / 1e6;
 }
 BENCHMARK(BM_StrokeFrame)->Arg(100)->Arg(360)->Arg(400)->Arg(720)->Unit(benchmark::kMillisecond)->Iterations(60);
 

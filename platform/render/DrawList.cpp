@@ -39,6 +39,29 @@ void main() {
 }
 )";
 
+// Masks that pass the cut-off everywhere: the stencil takes the whole quad.
+const char* kFillFragmentShader = R"(#version 300 es
+precision mediump float;
+out vec4 outColor;
+void main() {
+    outColor = vec4(1.0);
+}
+)";
+
+// Masks: only the cut-off test on the alpha, no colour.
+const char* kMaskFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uCutoff;
+out vec4 outColor;
+void main() {
+    if (texture(uTexture, vUv).a * vColor.a < uCutoff) discard;
+    outColor = vec4(1.0);
+}
+)";
+
 constexpr int kMaxQuadsPerBatch = 16384;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); }
@@ -48,8 +71,9 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); 
 DrawList::DrawList() { vertices_.reserve(4 * 1024); }
 
 DrawList::~DrawList() {
-    if (generation_ == gl::Generation() && gl::HasContext() && program_) {
-        glDeleteProgram(program_);
+    if (generation_ == gl::Generation() && gl::HasContext() && programs_[kColour].id) {
+        for (Program& p : programs_)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteVertexArrays(1, &vao_);
@@ -58,17 +82,28 @@ DrawList::~DrawList() {
 }
 
 void DrawList::EnsureGl() {
-    if (program_ && generation_ == gl::Generation()) return;
+    if (programs_[kColour].id && generation_ == gl::Generation()) return;
     generation_ = gl::Generation();
-    std::string error;
-    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, error);
-    if (!program_) {
-        Log::Error("Renderer: shader program failed: {}", error);
-        return;
+    const char* fragments[kPrograms] = {kFragmentShader, kMaskFragmentShader, kFillFragmentShader};
+    for (int i = 0; i < kPrograms; ++i) {
+        std::string error;
+        Program& p = programs_[i];
+        p = Program{};
+        p.id = gl::BuildProgram(kVertexShader, fragments[i], error);
+        if (!p.id) {
+            // Without the colour program nothing is drawn; without the mask
+            // ones masks go through the colour program, which does the same.
+            if (i == kColour) {
+                Log::Error("Renderer: shader program failed: {}", error);
+                return;
+            }
+            Log::Warning("Renderer: mask program {} failed ({}); masks use the colour program", i, error);
+            continue;
+        }
+        p.scaleOffset = glGetUniformLocation(p.id, "uScaleOffset");
+        p.cutoff = glGetUniformLocation(p.id, "uCutoff");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
     }
-    uScaleOffset_ = glGetUniformLocation(program_, "uScaleOffset");
-    uCutoff_ = glGetUniformLocation(program_, "uCutoff");
-    uTexture_ = glGetUniformLocation(program_, "uTexture");
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -105,7 +140,7 @@ void DrawList::EnsureGl() {
 void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
     if (active_) End();
     EnsureGl();
-    active_ = program_ != 0;
+    active_ = programs_[kColour].id != 0;
     if (!active_) return;
     width_ = width;
     height_ = height;
@@ -120,15 +155,21 @@ void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
     // Straight alpha for colour, "over" for the alpha channel, so render
     // textures keep a correct coverage for the sprites made from them.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
     float sx = 2.f / view.w, sy = 2.f / view.h;
-    glUniform4f(uScaleOffset_, sx, sy, -1.f - view.x * sx, -1.f - view.y * sy);
-    glUniform1i(uTexture_, 0);
+    for (int i = kPrograms - 1; i >= 0; --i) {
+        Program& p = programs_[i];
+        if (!p.id) continue;
+        glUseProgram(p.id);
+        glUniform4f(p.scaleOffset, sx, sy, -1.f - view.x * sx, -1.f - view.y * sy);
+        if (p.texture >= 0) glUniform1i(p.texture, 0);
+        p.cutoffValid = false;
+    }
+    // The colour program stays bound.
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     appliedValid_ = false;
-    current_ = State{};
+    current_ = batch_ = State{};
 }
 
 void DrawList::End() {
@@ -143,8 +184,8 @@ void DrawList::End() {
 }
 
 void DrawList::Use(const State& s) {
-    if (!vertices_.empty() && !(s == current_)) Flush();
-    current_ = s;
+    if (!vertices_.empty() && !(s == batch_)) Flush();
+    batch_ = s;
 }
 
 void DrawList::SetClip(std::optional<Rect> targetPixels) {
@@ -166,7 +207,7 @@ void DrawList::SetMaskInteraction(MaskInteraction interaction, int group) {
     s.stencil = interaction == MaskInteraction::None ? 0 : interaction == MaskInteraction::VisibleInsideMask ? 1 : 2;
     s.group = std::clamp(group, 0, kMaxMaskGroups - 1);
     s.cutoff = -1;
-    Use(s);
+    current_ = s;
 }
 
 void DrawList::BeginMaskWrite(int group, float alphaCutoff) {
@@ -174,25 +215,40 @@ void DrawList::BeginMaskWrite(int group, float alphaCutoff) {
     s.stencil = 3;
     s.group = std::clamp(group, 0, kMaxMaskGroups - 1);
     s.cutoff = alphaCutoff;
-    Use(s);
+    current_ = s;
 }
 
 void DrawList::EndMaskWrite() { SetMaskInteraction(MaskInteraction::None, 0); }
 
+int DrawList::ProgramFor(const State& s) const {
+    const int wanted = s.stencil == 4 ? kFill : s.stencil == 3 ? kMask : kColour;
+    return programs_[wanted].id ? wanted : kColour;
+}
+
 void DrawList::Apply(const State& s) {
     if (appliedValid_ && s == applied_) return;
+    // The colour program is bound at Begin.
+    const int program = ProgramFor(s), before = appliedValid_ ? ProgramFor(applied_) : kColour;
+    Program& p = programs_[program];
+    if (program != before) glUseProgram(p.id);
     // Uploads may have bound other textures since the last batch.
     glBindTexture(GL_TEXTURE_2D, s.texture ? s.texture : white_);
-    if (!appliedValid_ || s.cutoff != applied_.cutoff) glUniform1f(uCutoff_, s.cutoff);
+    if (p.cutoff >= 0 && (!p.cutoffValid || s.cutoff != p.cutoffValue)) {
+        glUniform1f(p.cutoff, s.cutoff);
+        p.cutoffValue = s.cutoff;
+        p.cutoffValid = true;
+    }
     if (!appliedValid_ || s.stencil != applied_.stencil || s.group != applied_.group) {
         GLuint bit = 1u << s.group;
         switch (s.stencil) {
             case 0:
+                glEnable(GL_BLEND);
                 glDisable(GL_STENCIL_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 break;
             case 1:
             case 2:
+                glEnable(GL_BLEND);
                 glEnable(GL_STENCIL_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glStencilMask(0);
@@ -200,6 +256,8 @@ void DrawList::Apply(const State& s) {
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
                 break;
             default:
+                // No colour is written, so nothing is blended.
+                glDisable(GL_BLEND);
                 glEnable(GL_STENCIL_TEST);
                 glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                 glStencilMask(bit);
@@ -216,9 +274,16 @@ void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Re
     if (!active_ || (color.a <= 0 && current_.stencil != 3)) return;
     State s = current_;
     s.texture = texture ? texture->GlTexture() : 0;
+    uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
+    if (s.stencil == 3 && programs_[kFill].id && a == 255 && s.cutoff < 1.f && (!texture || texture->glOpaque())) {
+        // Every fragment has alpha 1, so none falls below the cut-off. Such
+        // pieces batch together whatever their texture.
+        s.stencil = 4;
+        s.texture = 0;
+        s.cutoff = -1;
+    }
     Use(s);
     if (vertices_.size() >= static_cast<size_t>(kMaxQuadsPerBatch) * 4) Flush();
-    uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
     Vec2 e1 = corners[1] - corners[0], e2 = corners[3] - corners[0];
@@ -247,7 +312,7 @@ void DrawList::Flush() {
         vertices_.clear();
         return;
     }
-    Apply(current_);
+    Apply(batch_);
     size_t bytes = vertices_.size() * sizeof(Vertex);
     if (bytes > vboCapacity_) {
         vboCapacity_ = std::max(bytes, vboCapacity_ * 2);

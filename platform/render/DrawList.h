@@ -75,7 +75,7 @@ private:
     };
     struct State {
         uint32_t texture = 0;
-        int stencil = 0;  // 0 none, 1 inside, 2 outside, 3 write
+        int stencil = 0;  // 0 none, 1 inside, 2 outside, 3 write, 4 write the whole quad
         int group = 0;
         float cutoff = -1;
         bool operator==(const State&) const = default;
@@ -85,15 +85,28 @@ private:
     void EnsureGl();
 
     std::vector<Vertex> vertices_;
-    State current_, applied_;
+    State current_;  // what the caller asked for (texture unused)
+    State batch_;    // what the batched vertices are drawn with
+    State applied_;
     bool appliedValid_ = false;
     bool active_ = false;
     int width_ = 0, height_ = 0;
     Rect view_;
     std::optional<Rect> clip_;
     Stats stats_;
-    uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    int uScaleOffset_ = -1, uCutoff_ = -1, uTexture_ = -1;
+    // Colour: textured and tinted. Mask: the cut-off test on the alpha only.
+    // Fill: masks whose every fragment passes the cut-off, without texture or
+    // discard, so the rasteriser writes the stencil without shading.
+    enum { kColour, kMask, kFill, kPrograms };
+    struct Program {
+        uint32_t id = 0;
+        int scaleOffset = -1, cutoff = -1, texture = -1;
+        float cutoffValue = 0;
+        bool cutoffValid = false;
+    };
+    int ProgramFor(const State& s) const;
+    Program programs_[kPrograms];
+    uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     uint64_t generation_ = 0;
     size_t vboCapacity_ = 0;
 };

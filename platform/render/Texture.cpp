@@ -117,6 +117,9 @@ void Texture::Upload() {
                     pixels_.data());
     cpuDirty_ = false;
     gpuNewer_ = false;
+    glOpaque_ = true;
+    if (hasAlpha())
+        for (size_t i = 3; i < pixels_.size() && glOpaque_; i += 4) glOpaque_ = pixels_[i] == 255;
 }
 
 void Texture::EnsureCpu() const {
@@ -182,7 +185,7 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
     glBindTexture(GL_TEXTURE_2D, name);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, destX, destY, sx, sy, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
-    gpuNewer_ = true;
+    MarkGpuWritten();
     gl::CheckErrors("Texture::ReadPixels");
 }
 

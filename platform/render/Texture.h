@@ -62,7 +62,13 @@ public:
     // The GL texture name, created or refreshed as needed; 0 without a context.
     uint32_t GlTexture();
     // Something drew into the GL texture: the CPU copy is refreshed when read.
-    void MarkGpuWritten() { gpuNewer_ = true; }
+    void MarkGpuWritten() {
+        gpuNewer_ = true;
+        glOpaque_ = !hasAlpha();
+    }
+    // Every texel of the GL side has full alpha: an RGB texture, or pixels
+    // uploaded so. Unknown (false) once the GPU wrote an RGBA texture.
+    bool glOpaque() const { return glOpaque_; }
 
 private:
     void EnsureCpu() const;
@@ -77,6 +83,7 @@ private:
     bool filterDirty_ = true;
     bool cpuDirty_ = true;           // CPU pixels newer than GL
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
+    bool glOpaque_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

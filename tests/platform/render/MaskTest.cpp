@@ -1,5 +1,7 @@
 // Sprite masks: a colour layer shows only inside its own group's masks, the
 // alpha cut-off decides which mask pixels count.
+#include <vector>
+
 #include "tests/platform/render/RenderFixture.h"
 
 namespace rl::test {
@@ -100,6 +102,75 @@ TEST_F(Masks, MasksOfOneCameraDoNotLeakIntoTheNext) {
         .SetLayer(2);
     Frame();
     EXPECT_COLOR_NEAR(Pixel(80, 45), Color::Black());
+}
+
+// Masks whose texture is opaque everywhere skip the cut-off test: they must
+// cover exactly the pixels the tested way covers, turned and scaled too.
+TEST_F(Masks, OpaqueMasksCoverTheSamePixelsAsCutOffTestedOnes) {
+    MakeCamera();
+    auto opaque = Texture::Create(8, 4);
+    opaque->Fill(Color::White());
+    auto nearlyOpaque = Texture::Create(8, 4);
+    nearlyOpaque->Fill(Color::White());
+    nearlyOpaque->SetPixel(0, 0, Color(1, 1, 1, 0.99f));  // passes any cut-off below 0.99
+    ColourLayer(this, "Layer", Color(1, 0, 0), 5, MaskInteraction::VisibleInsideMask);
+    std::vector<TexturePtr> views;
+    for (const TexturePtr& t : {opaque, nearlyOpaque}) {
+        std::vector<SpriteMask*> masks;
+        for (int i = 0; i < 6; ++i) {
+            auto* m = MakeMask("Bar", Sprite::Create(t, {0.5f, 0.5f}, 4), {-6.f + 2.3f * i, 0.4f * i - 1}, 5,
+                               {0.7f + 0.45f * i, 1.3f});
+            m->transform().SetRotation(17.f * i + 3);
+            masks.push_back(m);
+        }
+        Frame();
+        views.push_back(ReadView());
+        for (auto* m : masks) DestroyImmediate(&m->gameObject());
+    }
+    int shown = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            shown += Near(views[0]->GetPixel(x, y), Color(1, 0, 0));
+            differing += !Near(views[0]->GetPixel(x, y), views[1]->GetPixel(x, y), 0);
+        }
+    EXPECT_GT(shown, 300);
+    EXPECT_EQ(differing, 0);
+}
+
+// A texture that was opaque once and has holes now: the holes count as
+// outside, whether the CPU or the GPU made them.
+TEST_F(Masks, HolesMadeInAnOnceOpaqueMaskTextureAreOutside) {
+    MakeCamera();
+    ColourLayer(this, "Layer", Color(0, 1, 0), 6, MaskInteraction::VisibleInsideMask);
+    auto t = Texture::Create(20, 20);
+    t->Fill(Color::White());
+    auto* m = MakeMask("Mask", Sprite::Create(t, {0.5f, 0.5f}, 10), {0, 0}, 6);  // 2 x 2 units, centred
+    Frame();
+    EXPECT_COLOR_NEAR(Pixel(75, 45), Color(0, 1, 0));
+    EXPECT_COLOR_NEAR(Pixel(85, 45), Color(0, 1, 0));
+
+    // The CPU clears the right half.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) t->SetPixel(x, y, Color::Clear());
+    t->Apply();
+    Frame();
+    EXPECT_COLOR_NEAR(Pixel(75, 45), Color(0, 1, 0));
+    EXPECT_COLOR_NEAR(Pixel(85, 45), Color::Black());
+
+    // The GPU writes a transparent picture over an opaque one.
+    t->Fill(Color::White());
+    t->Apply();
+    Frame();
+    EXPECT_COLOR_NEAR(Pixel(85, 45), Color(0, 1, 0));
+    auto clearTarget = RenderTexture::Create(20, 20);
+    clearTarget->Clear(Color::Clear());
+    RenderTexture::SetActive(clearTarget.get());
+    t->ReadPixels({0, 0, 20, 20}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    Frame();
+    EXPECT_COLOR_NEAR(Pixel(75, 45), Color::Black());
+    EXPECT_COLOR_NEAR(Pixel(85, 45), Color::Black());
+    DestroyImmediate(&m->gameObject());
 }
 
 }  // namespace
