@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +11,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteMask.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/detail/Gl.h"
 
 namespace rl {
@@ -19,7 +21,73 @@ std::unique_ptr<Renderer> current;
 bool Shows(const Component& c, const Camera& cam) {
     return c.isActiveAndEnabled() && cam.Sees(c.gameObject().layer());
 }
+
+Rect Around(const Affine2& m, Rect b) {
+    const Vec2 c[4] = {m.Apply({b.x, b.y}), m.Apply({b.x + b.w, b.y}), m.Apply({b.x + b.w, b.y + b.h}),
+                       m.Apply({b.x, b.y + b.h})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Where a camera's renderers read each mask group's stencil. A mask piece
+// that lies outside every reader of its group changes nothing the camera
+// shows, so it is not drawn: a long stroke mostly off the feature costs
+// only what lands on it. Camera passes may read any group anywhere.
+class MaskReaders {
+public:
+    MaskReaders(const std::vector<Renderable*>& drawn, const Camera& cam, const RenderTexture& target,
+                bool everywhere) {
+        if (everywhere) {
+            for (Group& g : groups_) g.unbounded = true;
+            return;
+        }
+        const Rect view = cam.WorldRect();
+        margin_ = view.w / static_cast<float>(std::max(target.width(), 1));  // a pixel, for rounding
+        for (Renderable* r : drawn) {
+            if (r->maskInteraction == MaskInteraction::None) continue;
+            Group& g = groups_[std::clamp(r->maskGroup, 0, DrawList::kMaxMaskGroups - 1)];
+            auto* sprite = dynamic_cast<SpriteRenderer*>(r);
+            Rect b;
+            if (!sprite) {
+                g.unbounded = true;
+            } else if (sprite->CoverageBounds(b)) {
+                g.bounds = g.any ? Union(g.bounds, b) : b;
+                g.any = true;
+            }
+        }
+    }
+    bool Reads(int group, Rect piece) const {
+        const Group& g = groups_[std::clamp(group, 0, DrawList::kMaxMaskGroups - 1)];
+        if (g.unbounded) return true;
+        if (!g.any) return false;
+        const Rect& b = g.bounds;
+        return piece.x <= b.x + b.w + margin_ && b.x <= piece.x + piece.w + margin_ && piece.y <= b.y + b.h + margin_ &&
+               b.y <= piece.y + piece.h + margin_;
+    }
+
+private:
+    struct Group {
+        bool any = false, unbounded = false;
+        Rect bounds;
+    };
+    static Rect Union(Rect a, Rect b) {
+        const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+    }
+    std::array<Group, DrawList::kMaxMaskGroups> groups_{};
+    float margin_ = 0;
+};
 }  // namespace
+
+bool Renderer::HasCameraPasses() const {
+    return std::any_of(passes_.begin(), passes_.end(), [](const PassEntry& p) { return p.kind == 2; });
+}
 
 Renderer::Renderer(Engine& engine, Display& display) : engine_(&engine), display_(&display) {}
 
@@ -138,24 +206,6 @@ void Renderer::RenderCamera(Camera& cam) {
         glClear(GL_STENCIL_BUFFER_BIT);
     }
 
-    std::vector<SpriteMask*> masks;
-    for (SpriteMask* m : SpriteMask::all())
-        if (m->sprite && Shows(*m, cam)) masks.push_back(m);
-    std::sort(masks.begin(), masks.end(), [](SpriteMask* a, SpriteMask* b) {
-        if (a->maskGroup != b->maskGroup) return a->maskGroup < b->maskGroup;
-        if (a->alphaCutoff != b->alphaCutoff) return a->alphaCutoff < b->alphaCutoff;
-        return a->sprite->texture().get() < b->sprite->texture().get();
-    });
-    for (SpriteMask* m : masks) {
-        if (m->maskGroup < 0 || m->maskGroup >= DrawList::kMaxMaskGroups) {
-            Log::Warning("SpriteMask on '{}': mask group {} outside 0..7", m->gameObject().name(), m->maskGroup);
-            m->maskGroup = std::clamp(m->maskGroup, 0, DrawList::kMaxMaskGroups - 1);
-        }
-        list_.BeginMaskWrite(m->maskGroup, m->alphaCutoff);
-        list_.DrawSprite(*m->sprite, m->transform().LocalToWorld(), Color::White());
-    }
-    list_.EndMaskWrite();
-
     std::vector<Renderable*> drawn;
     for (Renderable* r : Renderable::all())
         if (Shows(*r, cam)) drawn.push_back(r);
@@ -164,6 +214,27 @@ void Renderer::RenderCamera(Camera& cam) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationIndex() < b->creationIndex();
     });
+
+    std::vector<SpriteMask*> masks;
+    for (SpriteMask* m : SpriteMask::all())
+        if (m->sprite && Shows(*m, cam)) masks.push_back(m);
+    std::sort(masks.begin(), masks.end(), [](SpriteMask* a, SpriteMask* b) {
+        if (a->maskGroup != b->maskGroup) return a->maskGroup < b->maskGroup;
+        if (a->alphaCutoff != b->alphaCutoff) return a->alphaCutoff < b->alphaCutoff;
+        return a->sprite->texture().get() < b->sprite->texture().get();
+    });
+    const MaskReaders readers(drawn, cam, *target, HasCameraPasses());
+    for (SpriteMask* m : masks) {
+        if (m->maskGroup < 0 || m->maskGroup >= DrawList::kMaxMaskGroups) {
+            Log::Warning("SpriteMask on '{}': mask group {} outside 0..7", m->gameObject().name(), m->maskGroup);
+            m->maskGroup = std::clamp(m->maskGroup, 0, DrawList::kMaxMaskGroups - 1);
+        }
+        const Affine2 toWorld = m->transform().LocalToWorld();
+        if (!readers.Reads(m->maskGroup, Around(toWorld, m->sprite->localBounds()))) continue;
+        list_.BeginMaskWrite(m->maskGroup, m->alphaCutoff);
+        list_.DrawSprite(*m->sprite, toWorld, Color::White());
+    }
+    list_.EndMaskWrite();
     for (Renderable* r : drawn) {
         list_.SetMaskInteraction(r->maskInteraction, r->maskGroup);
         r->Draw(list_, cam);

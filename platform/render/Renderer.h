@@ -2,9 +2,10 @@
 // Renderer: draws the frame in the engine's render stage.
 //
 // Order: cameras with a target texture (by depth), then screen cameras (by
-// depth); within a camera, the sprite masks it sees (stencil only), then its
-// renderables by sorting layer, order in layer and creation, then the camera
-// passes. After the cameras come the screen passes, in two lists: ScreenUi
+// depth); within a camera, the sprite masks it sees (stencil only; those
+// lying outside every renderer that reads their group are left out), then
+// its renderables by sorting layer, order in layer and creation, then the
+// camera passes. After the cameras come the screen passes, in two lists: ScreenUi
 // (screen-space canvases) and, in the engine's overlay stage, Overlay (the
 // stand-ins' on-screen faces). Within a list, passes run by order, then by
 // registration.
@@ -85,6 +86,7 @@ private:
         CameraPassFn camera;
     };
     void RunScreenPasses(int kind);
+    bool HasCameraPasses() const;
 
     Engine* engine_;
     Display* display_;

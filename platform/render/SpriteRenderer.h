@@ -16,6 +16,10 @@ public:
 
     // World-space bounding rectangle of the drawn sprite (empty without one).
     Rect WorldBounds() const;
+    // World-space rectangle outside which it leaves every pixel as it was:
+    // around the sprite's texels with alpha above zero, one texel wider for
+    // filtering. False when it draws nothing at all.
+    bool CoverageBounds(Rect& out) const;
 
     void Draw(DrawList& list, const Camera& camera) override;
 };

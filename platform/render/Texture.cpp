@@ -118,8 +118,21 @@ void Texture::Upload() {
     cpuDirty_ = false;
     gpuNewer_ = false;
     glOpaque_ = true;
-    if (hasAlpha())
-        for (size_t i = 3; i < pixels_.size() && glOpaque_; i += 4) glOpaque_ = pixels_[i] == 255;
+    glCoverage_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    if (!hasAlpha()) return;
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    const uint8_t* p = pixels_.data() + 3;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x, p += 4) {
+            if (*p != 255) glOpaque_ = false;
+            if (*p == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    glCoverage_ = x1 < 0 ? Rect{} : Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                                          static_cast<float>(y1 - y0 + 1)};
 }
 
 void Texture::EnsureCpu() const {

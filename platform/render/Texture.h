@@ -65,10 +65,15 @@ public:
     void MarkGpuWritten() {
         gpuNewer_ = true;
         glOpaque_ = !hasAlpha();
+        glCoverage_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     }
     // Every texel of the GL side has full alpha: an RGB texture, or pixels
     // uploaded so. Unknown (false) once the GPU wrote an RGBA texture.
     bool glOpaque() const { return glOpaque_; }
+    // The texels of the GL side with alpha above zero lie in this rectangle
+    // (texels, origin bottom left; empty when there are none); the whole
+    // texture until uploaded or once the GPU wrote it.
+    Rect glCoverage() const { return glCoverage_; }
 
 private:
     void EnsureCpu() const;
@@ -84,6 +89,7 @@ private:
     bool cpuDirty_ = true;           // CPU pixels newer than GL
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
     bool glOpaque_ = false;
+    Rect glCoverage_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -173,5 +173,67 @@ TEST_F(Masks, HolesMadeInAnOnceOpaqueMaskTextureAreOutside) {
     DestroyImmediate(&m->gameObject());
 }
 
+// Masks are left out where no renderer of their group can show anything; a
+// grid of small masks must reveal exactly what one mask over the whole view
+// does, up to the filtered rim of the layer's opaque texels, flipped, turned
+// and with texels changed on the CPU since the last frame.
+TEST_F(Masks, SmallMasksRevealWhatOneWholeViewMaskReveals) {
+    MakeCamera();
+    auto picture = Texture::Create(16, 9);  // clear, with an opaque block
+    for (int y = 5; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) picture->SetPixel(x, y, Color(1, 1, 1, 1));
+    auto* layer = ColourLayer(this, "Layer", Color(1, 0, 1), 4, MaskInteraction::VisibleInsideMask);
+    layer->sprite = Sprite::Create(picture, {0.5f, 0.5f}, 1);
+    struct Case {
+        const char* what;
+        bool flipX, flipY;
+        float degrees;
+        bool moveBlock;
+    };
+    for (Case c : {Case{"plain", false, false, 0, false}, Case{"flipped", true, true, 0, false},
+                   Case{"turned", false, false, 33, false}, Case{"texels changed", true, false, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        layer->flipX = c.flipX;
+        layer->flipY = c.flipY;
+        layer->transform().SetRotation(c.degrees);
+        std::vector<TexturePtr> views;
+        for (bool grid : {false, true}) {
+            if (c.moveBlock) {
+                if (grid) {  // GL holds the block where it was before
+                    picture->Fill(Color::Clear());
+                    for (int y = 5; y < 8; ++y)
+                        for (int x = 4; x < 8; ++x) picture->SetPixel(x, y, Color(1, 1, 1, 1));
+                    Frame();
+                }
+                // CPU edits, not applied: the next draw sends them.
+                picture->Fill(Color::Clear());
+                for (int y = 1; y < 4; ++y)
+                    for (int x = 10; x < 13; ++x) picture->SetPixel(x, y, Color(1, 1, 1, 1));
+            }
+            std::vector<SpriteMask*> masks;
+            if (grid) {
+                // Tiles 0.4 units across whose edges miss the pixel centres
+                // and the texel edges, so some start inside a filtered rim.
+                for (int y = 0; y < 25; ++y)
+                    for (int x = 0; x < 42; ++x)
+                        masks.push_back(MakeMask("Tile", Square(4), {-8.02f + 0.4f * x, -4.52f + 0.4f * y}, 4));
+            } else {
+                masks.push_back(MakeMask("Whole", Square(), {0, 0}, 4, {16, 10}));
+            }
+            Frame();
+            views.push_back(ReadView());
+            for (auto* m : masks) DestroyImmediate(&m->gameObject());
+        }
+        int shown = 0, differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                shown += views[0]->GetPixel(x, y).r > 0;
+                differing += !Near(views[0]->GetPixel(x, y), views[1]->GetPixel(x, y), 0);
+            }
+        EXPECT_GT(shown, 80);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 }  // namespace
 }  // namespace rl::test
