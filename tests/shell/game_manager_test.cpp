@@ -33,6 +33,9 @@ struct LanguageCase {
     LanguageCode expected;
     bool warns;
 };
+// Test logs name a case by its label, not by its bytes.
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.label; }
+
 
 class FirstRunLanguage : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -24,6 +24,9 @@ struct HideCase {
     float seconds;
     bool destroy;
 };
+// Test logs name a case by its label, not by its bytes.
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.label; }
+
 
 class HideInSecondsTiming : public ::testing::TestWithParam<HideCase> {};
 
