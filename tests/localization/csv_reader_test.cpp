@@ -30,6 +30,9 @@ struct CleanCase {
     const char* field;  // as written in the file, as the second field of a line
     const char* text;   // after cleaning
 };
+// Test logs name a case by its name, not by its bytes.
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CSVCleaning : public testing::TestWithParam<CleanCase> {};
 

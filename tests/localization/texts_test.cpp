@@ -70,6 +70,9 @@ struct BrokenTable {
     const char* text;
     const char* error;  // a line the log must hold
 };
+// Test logs name a case by its name, not by its bytes.
+void PrintTo(const BrokenTable& c, std::ostream* os) { *os << c.name; }
+
 
 constexpr const char* kHeader = "Code,EN,ES,FR,PT,IT,DE,RU\n";
 
