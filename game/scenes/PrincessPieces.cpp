@@ -111,14 +111,8 @@ SpriteRenderer* PaintRenderer(GameObject* parent, const std::string& name, Vec2 
 SpritePtr CapSprite() {
     static SpritePtr cap = [] {
         const int n = 64;
-        auto t = Texture::Create(n, n);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = x + 0.5f - n / 2.f, dy = y + 0.5f - n / 2.f;
-                float d = std::sqrt(dx * dx + dy * dy);
-                t->SetPixel(x, y, Color(1, 1, 1, Clamp01(n / 2.f - d + 0.5f)));
-            }
-        t->name = "stroke cap";
+        const float half = n / 2.f;
+        auto t = Texture::Radial(n, [half](float r) { return half - r * half + 0.5f; }, "stroke cap");
         return Sprite::Create(t, {0.5f, 0.5f}, n);
     }();
     return cap;
@@ -136,15 +130,10 @@ SpritePtr BarSprite() {
 SpritePtr SoftDot() {
     static SpritePtr dot = [] {
         const int n = 64;
-        auto t = Texture::Create(n, n);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-                float r = std::sqrt(dx * dx + dy * dy);
-                float a = Clamp01(1 - r);
-                t->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
-            }
-        t->name = "soft dot";
+        auto t = Texture::Radial(n, [](float r) {
+            float a = Clamp01(1 - r);
+            return a * a * (3 - 2 * a);
+        }, "soft dot");
         return Sprite::Create(t, {0.5f, 0.5f}, n);
     }();
     return dot;

@@ -12,14 +12,7 @@ namespace {
 const SpritePtr& DefaultDot() {
     static SpritePtr dot = [] {
         constexpr int n = 32;
-        auto t = Texture::Create(n, n);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-                float d = std::sqrt(dx * dx + dy * dy);
-                t->SetPixel(x, y, Color(1, 1, 1, Clamp01((1 - d) * 2.5f)));
-            }
-        t->name = "particle-dot";
+        auto t = Texture::Radial(n, [](float r) { return (1 - r) * 2.5f; }, "particle-dot");
         return Sprite::Create(t, {0.5f, 0.5f}, static_cast<float>(n));
     }();
     return dot;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "platform/render/Texture.h"
 
 #include <algorithm>
@@ -24,6 +25,17 @@ Texture::~Texture() {
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat format) {
     return std::make_shared<Texture>(width, height, format);
+}
+
+std::shared_ptr<Texture> Texture::Radial(int n, const std::function<float(float r)>& alpha, std::string name) {
+    auto t = Create(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+            t->SetPixel(x, y, Color(1, 1, 1, Clamp01(alpha(std::sqrt(dx * dx + dy * dy)))));
+        }
+    t->name = std::move(name);
+    return t;
 }
 
 std::shared_ptr<Texture> Texture::FromTopDownRgba(int width, int height, const uint8_t* rgba, size_t stride) {

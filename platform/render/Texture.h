@@ -9,6 +9,7 @@
 // from the active render texture on the GPU and refreshes the CPU copy only
 // when somebody reads it, so a bake that only draws the result pays one copy.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     static std::shared_ptr<Texture> Create(int width, int height, TextureFormat format = TextureFormat::RGBA32);
     // From straight-alpha RGBA rows ordered top to bottom (images, cairo).
     static std::shared_ptr<Texture> FromTopDownRgba(int width, int height, const uint8_t* rgba, size_t stride);
+    // A white n x n texture whose alpha is a function of the distance from
+    // its centre, r: 0 at the centre, 1 halfway along an edge (dots, discs,
+    // stroke caps).
+    static std::shared_ptr<Texture> Radial(int n, const std::function<float(float r)>& alpha, std::string name);
 
     int width() const { return width_; }
     int height() const { return height_; }

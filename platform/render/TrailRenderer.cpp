@@ -12,16 +12,8 @@ namespace {
 // A solid disc with a one-pixel soft edge, for the round joins.
 Texture* Disc() {
     static TexturePtr disc = [] {
-        constexpr int n = 64;
-        auto t = Texture::Create(n, n);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = x + 0.5f - n / 2.f, dy = y + 0.5f - n / 2.f;
-                float d = std::sqrt(dx * dx + dy * dy);
-                t->SetPixel(x, y, Color(1, 1, 1, Clamp01(n / 2.f - d)));
-            }
-        t->name = "trail-disc";
-        return t;
+        constexpr float half = 32;  // 64 texels across
+        return Texture::Radial(64, [](float r) { return half - r * half; }, "trail-disc");
     }();
     return disc.get();
 }
