@@ -165,6 +165,11 @@ void Animator::OnEnable() {
     if (!states_.empty()) Enter(defaultState_);
 }
 
+void Animator::OnDisable() {
+    bools_.clear();
+    triggers_.clear();
+}
+
 void Animator::LateUpdate() { Advance(Engine::Current().deltaTime()); }
 
 void Animator::Advance(float dt) {

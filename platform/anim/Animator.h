@@ -72,7 +72,11 @@ public:
     // Share of the current clip played; 1 or more once a clip has ended.
     float normalizedTime() const;
 
+    Animator() { UseLateUpdate(); }
     void OnEnable() override;
+    // Parameters go back to their defaults: a panel closed by a trigger and
+    // shown again must not close again at once.
+    void OnDisable() override;
     void LateUpdate() override;
 
 private:

@@ -135,6 +135,31 @@ TEST(Animator, TriggersReachTheirClipsAndAreUsedUp) {
     EXPECT_FALSE(rig.animator->IsTriggerSet("Close"));
 }
 
+// A popup closed by its trigger and hidden, then shown again, opens and
+// stays open: switching the animator off forgets its parameters.
+TEST(Animator, ParametersStartAfreshWhenTheAnimatorIsShownAgain) {
+    Rig rig;
+    rig.Build([](Animator& a) {
+        a.AddState("Open", AnimationClip("Open").LocalScale(AnimationClip::Tween<Vec3>(Vec3{0, 0, 1}, {1, 1, 1}, 0.2f)));
+        a.AddState("Close", AnimationClip("Close").LocalScale(AnimationClip::Tween<Vec3>(std::nullopt, {0, 0, 1}, 0.2f)));
+        a.AddTransition("Open", "Close").OnTrigger("CloseTrigger");
+    });
+    rig.Step(3);
+    // Closed while a second close is already asked for (a double tap), and
+    // a bool left on.
+    rig.animator->SetTrigger("CloseTrigger");
+    rig.Step();
+    rig.animator->SetTrigger("CloseTrigger");
+    rig.animator->SetBool("held", true);
+    rig.object->SetActive(false);
+    rig.object->SetActive(true);
+    EXPECT_FALSE(rig.animator->IsTriggerSet("CloseTrigger"));
+    EXPECT_FALSE(rig.animator->GetBool("held"));
+    rig.Step(5);
+    EXPECT_TRUE(rig.animator->IsInState("Open"));
+    EXPECT_EQ(rig.object->transform().localScale(), (Vec3{1, 1, 1}));
+}
+
 TEST(Animator, BoolParametersMoveTheCameraFromWhereItIs) {
     Rig rig;
     Dial size{5};
