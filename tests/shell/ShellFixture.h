@@ -2,6 +2,8 @@
 // A running engine with the silent sound server and, optionally, a stored
 // settings file, plus the game manager and audio manager as a scene sets
 // them up (the audio manager on a child of the game manager's object).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +31,9 @@ struct TempDir {
     std::filesystem::path path;
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("rl-shell-") + info->test_suite_name() + "-" + info->name();
+        // The process id keeps two checkouts testing at once apart.
+        std::string name = std::string("rl-shell-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         path = std::filesystem::temp_directory_path() / name;
