@@ -16,6 +16,7 @@ constexpr int kRoutines = 1000;
 
 struct Mover : rl::Component {
     float x = 0;
+    Mover() { UseUpdate(); }
     void Update() override { x += 0.5f; }
     void Noop() {}
     const rl::MethodTable& Methods() const override {

@@ -16,6 +16,7 @@ public:
     bool destroy = false;
     Ref<ParticleSystem> sys;
 
+    DestroyBrushPartPf() { UseUpdate(); }
     void Update() override;
 };
 

@@ -23,6 +23,7 @@ public:
     const std::vector<Vec2>& stamps() const { return stamps_; }
 
     void Start() override;
+    PaintTrail() { UseLateUpdate(); }
     void LateUpdate() override;
     void Draw(DrawList& list, const Camera& camera) override;
 

@@ -85,6 +85,7 @@ public:
 
     // ---- lifecycle ----
     void Start() override;
+    PrincessPaintController() { UseUpdate(); }
     void Update() override;
     const MethodTable& Methods() const override;
 

@@ -15,6 +15,7 @@ public:
     static inline bool OnScroll = false;
 
     void Start() override;
+    ScrollRectMoveController() { UseUpdate(); }
     void Update() override;
 
 private:

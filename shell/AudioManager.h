@@ -69,6 +69,7 @@ public:
     static std::string SoundKey();
 
     void Awake() override;
+    AudioManager() { UseUpdate(); }
     void Update() override;
     void OnDestroy() override;
 

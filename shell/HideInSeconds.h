@@ -14,6 +14,7 @@ public:
     float timeStart() const { return timeStart_; }
 
     void OnEnable() override;
+    HideInSeconds() { UseUpdate(); }
     void Update() override;
 
 private:

@@ -43,6 +43,7 @@ public:
         if (paint) paint->SetUpBrush(BS::LipsMakeUp, 0);
     }
 
+    PaintDemoPicker() { UseUpdate(); }
     void Update() override {
         Camera* cam = Camera::main();
         if (!paint || !cam || !Input::GetPointerDown()) return;

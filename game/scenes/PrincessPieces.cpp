@@ -43,6 +43,7 @@ class PaintCameraLayers : public Component {
 public:
     std::vector<std::pair<RenderTexturePtr, unsigned>> byTarget;
 
+    PaintCameraLayers() { UseLateUpdate(); }
     void LateUpdate() override {
         auto* cam = GetComponent<Camera>();
         if (!cam) return;

@@ -24,6 +24,7 @@ constexpr float kViewHeight = 10.8f;  // world units; 100 units per 1080 pixels
 class DemoSpin : public Component {
 public:
     float degreesPerSecond = 30;
+    DemoSpin() { UseUpdate(); }
     void Update() override {
         transform().SetLocalRotation(transform().localRotation() + degreesPerSecond * Time::deltaTime());
     }
@@ -33,6 +34,7 @@ public:
 class DemoBurst : public Component {
 public:
     float every = 1.5f;
+    DemoBurst() { UseUpdate(); }
     void Update() override {
         left_ -= Time::deltaTime();
         if (left_ > 0) return;

@@ -13,7 +13,23 @@
 namespace rl {
 
 Component::Component() = default;
-Component::~Component() = default;
+// Whatever frees a component, the frame loop must not meet it again.
+Component::~Component() {
+    if (registryIndex_ != SIZE_MAX)
+        if (auto* e = Engine::CurrentOrNull()) e->Forget(this);
+}
+
+void Component::UseUpdate(bool on) {
+    const unsigned char before = uses_;
+    uses_ = static_cast<unsigned char>(on ? (uses_ | kUsesUpdate) : (uses_ & ~kUsesUpdate));
+    if (uses_ != before && registryIndex_ != SIZE_MAX) Engine::Current().OnHooksChanged();
+}
+
+void Component::UseLateUpdate(bool on) {
+    const unsigned char before = uses_;
+    uses_ = static_cast<unsigned char>(on ? (uses_ | kUsesLateUpdate) : (uses_ & ~kUsesLateUpdate));
+    if (uses_ != before && registryIndex_ != SIZE_MAX) Engine::Current().OnHooksChanged();
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 

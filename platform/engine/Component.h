@@ -38,10 +38,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    // The base Update/LateUpdate note that the class does not use them, and the
-    // engine stops calling them; an override must not call the base version.
-    virtual void Update() { unusedHooks_ |= kUnusedUpdate; }
-    virtual void LateUpdate() { unusedHooks_ |= kUnusedLateUpdate; }
+    // Update and LateUpdate run only for components that asked for them with
+    // UseUpdate()/UseLateUpdate() (usually in the constructor), so the frame
+    // loop visits only the components that do something each frame.
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -63,6 +64,12 @@ public:
     void StopCoroutine(RoutineHandle handle);
     void StopAllCoroutines();
 
+    // Opts this component in (or out) of the per-frame hooks.
+    void UseUpdate(bool on = true);
+    void UseLateUpdate(bool on = true);
+    bool usesUpdate() const { return uses_ & kUsesUpdate; }
+    bool usesLateUpdate() const { return uses_ & kUsesLateUpdate; }
+
     // ---- sugar for looking at the owner ----
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -76,9 +83,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-    size_t registryIndex_ = SIZE_MAX;
-    static constexpr unsigned char kUnusedUpdate = 1, kUnusedLateUpdate = 2;
-    unsigned char unusedHooks_ = 0;
+    bool destroyCalled_ = false;
+    size_t registryIndex_ = SIZE_MAX;  // SIZE_MAX: not in the engine's registry
+    static constexpr unsigned char kUsesUpdate = 1, kUsesLateUpdate = 2;
+    unsigned char uses_ = 0;
     bool objectActive_ = false;  // mirrors the owner's activeInHierarchy for the frame loop
     int routineCount_ = 0;
 };

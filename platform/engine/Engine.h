@@ -102,21 +102,37 @@ public:
     // Called when a method name is unknown; logs once per class and name.
     void ReportUnknownMethod(const Component& c, std::string_view method);
 
-    // ---- internal: component and object life ----
-    void OnComponentAttached(Component* c);
-    void OnHierarchyActivated(GameObject& root);     // root became active in hierarchy
-    void OnHierarchyDeactivated(GameObject& root);
-    void OnComponentEnabledChanged(Component* c);
-    void RemoveRoot(GameObject* o);
-    void AddRoot(GameObject* o, Scene* scene);
-    // Frees the object or component now, with its OnDisable/OnDestroy.
-    void DestroyNow(Object* target);
-
-    // Application events from the host, delivered in the input stage.
+    // Application events from the host, delivered in the input stage. While
+    // the application is paused no game time passes and no Start, Update,
+    // LateUpdate, timed call, physics step or game-time routine runs; input,
+    // the main-thread queue, real-time waits and rendering go on.
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
+    bool applicationPaused() const { return paused_; }
+
+    // Live scene objects and components (tests, the monkey).
+    size_t LiveComponents() const { return registry_.size() - registryHoles_; }
 
 private:
+    // The lifecycle is driven from GameObject and Component; nothing else
+    // calls these.
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    void OnComponentAttached(Component* c);
+    void OnHierarchyActivated(GameObject& g);     // g became active in hierarchy
+    void OnHierarchyDeactivated(GameObject& g);   // g became inactive
+    void OnComponentEnabledChanged(Component* c);
+    void OnHooksChanged() { hookListsDirty_ = true; }
+    void Forget(Component* c);  // drops a component from the registry
+    void RemoveRoot(GameObject* o);
+    void AddRoot(GameObject* o, Scene* scene);
+    void DestroyNow(Object* target);
+
+    // Game time adds up float steps; a due time within this much counts as
+    // reached, so that 0.1 s steps reach 0.3 s waits on the third step.
+    static constexpr double kTimeSlack = 1e-5;
+
     struct TimedCall {
         Ref<Component> target;
         std::string method;
@@ -147,6 +163,9 @@ private:
     void AwakeAndEnable(Component* c);
     void CallEnable(Component* c);
     void CallDisable(Component* c);
+    // Runs what is left of a component's end: routines stop, OnDisable if it
+    // was enabled, OnDestroy if it woke. Each step runs at most once.
+    void TearDown(Component* c);
     void RunStarts();
     void RunUpdates(bool late);
     void RunTimedCalls();
@@ -156,6 +175,7 @@ private:
     void RunDestroys();
     void RunSceneLoads();
     void DoLoadScene(std::string name, bool prepare);
+    void CancelBackgroundLoads();
     std::vector<Ref<Component>>& pendingStartList();
     void CompactRegistry();
     void RunHooks(Stage s);
@@ -190,6 +210,9 @@ private:
     std::map<std::string, SceneRecipe> recipes_;
     std::string pendingLoad_;
     std::vector<AsyncLoad> asyncLoads_;
+    // Cancelled loads whose preparation still runs on its worker: kept until
+    // it ends, since dropping the last future of std::async would block.
+    std::vector<std::shared_future<void>> abandonedPreparations_;
 
     std::vector<std::pair<Stage, std::pair<int, std::function<void()>>>> hooks_;
     int nextHookId_ = 1;
@@ -200,6 +223,7 @@ private:
     float delta_ = 0, timeScale_ = 1;
     uint64_t frame_ = 0;
     bool inFrame_ = false;
+    bool paused_ = false;
     std::chrono::steady_clock::time_point start_;
 };
 

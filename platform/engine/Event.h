@@ -8,11 +8,16 @@
 //
 // Removal compares the object and the method. Adding or removing while the
 // event is being raised is safe: the raise goes over the listeners present
-// when it began, skipping any removed meanwhile.
+// when it began, skipping any removed meanwhile. A listener that is a scene
+// object or a component is dropped once it is destroyed, whether or not it
+// removed itself.
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "platform/engine/Object.h"
 
 namespace rl {
 
@@ -27,7 +32,8 @@ public:
         e->object = object;
         e->method = KeyOf(method);
         e->call = [object, method](Args... a) { (object->*method)(a...); };
-        entries_.push_back(std::move(e));
+        if constexpr (std::is_base_of_v<Object, T>) e->Watch(object);
+        Push(std::move(e));
     }
     template <class T>
     void Remove(T* object, void (T::*method)(Args...)) {
@@ -39,7 +45,15 @@ public:
         auto e = std::make_shared<Entry>();
         e->object = key;
         e->call = std::move(cb);
-        entries_.push_back(std::move(e));
+        Push(std::move(e));
+    }
+    // A free callback owned by a scene object or component: dropped with it.
+    void Add(const Object* owner, Callback cb) {
+        auto e = std::make_shared<Entry>();
+        e->object = owner;
+        e->call = std::move(cb);
+        e->Watch(owner);
+        Push(std::move(e));
     }
     void Remove(const void* key) { RemoveMatching(key, {}); }
 
@@ -47,10 +61,15 @@ public:
         if (entries_.empty()) return;
         auto snapshot = entries_;
         for (auto& e : snapshot)
-            if (!e->removed) e->call(args...);
+            if (e->Live()) e->call(args...);
     }
-    size_t Count() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
+    // Listeners still there (destroyed owners no longer count).
+    size_t Count() const {
+        size_t n = 0;
+        for (auto& e : entries_) n += e->Live();
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
     void Clear() {
         for (auto& e : entries_) e->removed = true;
         entries_.clear();
@@ -67,7 +86,20 @@ private:
         MethodKey method;
         Callback call;
         bool removed = false;
+        bool watched = false;
+        std::weak_ptr<const Object*> owner;
+        void Watch(const Object* o) {
+            watched = true;
+            owner = o->LifeToken();
+        }
+        bool Live() const { return !removed && !(watched && owner.expired()); }
     };
+    // Entries of destroyed owners go when the next listener comes, so a
+    // long-lived event does not collect them.
+    void Push(std::shared_ptr<Entry> e) {
+        std::erase_if(entries_, [](auto& x) { return x->watched && x->owner.expired(); });
+        entries_.push_back(std::move(e));
+    }
     template <class M>
     static MethodKey KeyOf(M m) {
         static_assert(sizeof(M) <= sizeof(MethodKey::bytes));
@@ -80,7 +112,7 @@ private:
     void RemoveMatching(const void* object, MethodKey method) {
         for (size_t i = entries_.size(); i-- > 0;) {
             auto& e = entries_[i];
-            if (e->object == object && e->method == method) {
+            if (e->object == object && e->method == method && e->Live()) {
                 e->removed = true;
                 entries_.erase(entries_.begin() + static_cast<long>(i));
                 return;

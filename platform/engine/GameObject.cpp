@@ -60,6 +60,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     GameObject* self = owner_;
     GameObject* newParent = parent ? parent->owner_ : nullptr;
     if (newParent == self->parent_) return;
+    // A dying tree is freed whole: nothing moves into it or out of it.
+    if (!self->IsAlive() || (newParent && !newParent->IsAlive())) {
+        Log::Warning("Transform: cannot move {} while it or its new parent is being destroyed", self->name_);
+        return;
+    }
     for (auto* p = newParent; p; p = p->parent_)
         if (p == self) {
             Log::Error("Transform: cannot make {} a child of its own descendant", self->name_);
@@ -187,27 +192,45 @@ void GameObject::SetActive(bool on) {
 }
 
 // Recomputes activeInHierarchy below this object and tells the engine about
-// every object whose state changed, so components get their hooks.
+// every object whose state changed, so components get their hooks. The new
+// state is set before any hook runs; the hooks may change the hierarchy, so
+// children are walked from a snapshot and each is given the parent's state
+// as it is at that moment. A tree going dark disables its leaves first.
 void GameObject::RefreshHierarchy(bool parentActive) {
-    bool now = parentActive && activeSelf_ && scene_ != nullptr;
+    const bool now = parentActive && activeSelf_ && scene_ != nullptr && IsAlive();
+    Ref<GameObject> self(this);
+    auto children = [this] {
+        std::vector<Ref<GameObject>> out;
+        out.reserve(children_.size());
+        for (auto& c : children_) out.emplace_back(c.get());
+        return out;
+    };
     if (now == activeInHierarchy_) {
         // Children may still differ if this object just moved under another parent.
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(now);
+        for (auto& c : children()) {
+            if (!self) return;
+            if (c) c->RefreshHierarchy(activeInHierarchy_);
+        }
         return;
     }
     auto& engine = Engine::Current();
+    activeInHierarchy_ = now;
     if (now) {
-        activeInHierarchy_ = true;
-        std::weak_ptr<const Object*> alive = LifeToken();
         engine.OnHierarchyActivated(*this);
-        // A component may have destroyed this object (or hidden it) in its Awake.
-        if (alive.expired() || !activeInHierarchy_) return;
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(activeInHierarchy_);
+        if (!self) return;  // a component removed its own object when it woke
+        for (auto& c : children()) {
+            if (!self) return;
+            if (c) c->RefreshHierarchy(activeInHierarchy_);
+        }
     } else {
-        // Children first lose activity, then this object, as a tree going dark.
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(false);
-        activeInHierarchy_ = false;
-        engine.OnHierarchyDeactivated(*this);
+        // The frame loop stops calling this object's components at once,
+        // before its children's hooks run.
+        for (auto& c : components_) c->objectActive_ = false;
+        for (auto& c : children()) {
+            if (!self) return;
+            if (c) c->RefreshHierarchy(activeInHierarchy_);
+        }
+        if (self && !activeInHierarchy_) engine.OnHierarchyDeactivated(*this);
     }
 }
 

@@ -19,9 +19,18 @@ public:
 
     // Unique id for dumps and logs; never reused within a run.
     uint64_t Id() const { return id_; }
-    // Set once Destroy() was asked for; the object still exists until the end
-    // of the frame.
-    bool IsDestroying() const { return destroying_; }
+    // Where the object is in its life. The state is set before any hook of
+    // the change runs, so a hook that destroys or adds things re-entrantly
+    // finds it and the engine never starts the same destruction twice.
+    //   Alive       the normal state (a destroy may be queued for later)
+    //   Destroying  OnDisable/OnDestroy are running; nothing new starts here
+    //   Dead        the hooks are done; the memory goes with its owner
+    enum class Life : unsigned char { Alive, Destroying, Dead };
+    Life life() const { return lifeState_; }
+    bool IsAlive() const { return lifeState_ == Life::Alive; }
+    // True once Destroy() was asked for (the object still exists until the
+    // end of the frame) or its destruction is under way.
+    bool IsDestroying() const { return destroyQueued_ || lifeState_ != Life::Alive; }
 
     // Shared token that expires with the object: weak handles watch it.
     const std::shared_ptr<const Object*>& LifeToken() const { return life_; }
@@ -29,7 +38,8 @@ public:
 protected:
     friend class Engine;
     friend class GameObject;
-    bool destroying_ = false;
+    Life lifeState_ = Life::Alive;
+    bool destroyQueued_ = false;
 
 private:
     uint64_t id_;

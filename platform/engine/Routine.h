@@ -25,6 +25,7 @@ struct AsyncOperation {
     float progress = 0;
     bool isDone = false;
     bool allowSceneActivation = true;
+    bool cancelled = false;  // ended without its work (a later load replaced it)
 };
 
 struct RoutineWait {

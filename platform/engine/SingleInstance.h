@@ -8,7 +8,8 @@ namespace rl {
 
 enum class Duplicates {
     DestroyObjectNow,   // a later duplicate destroys its whole object at once
-    DestroyComponent,   // a later duplicate destroys its component (end of frame)
+    DestroyComponent,   // a later duplicate is switched off at once and its
+                        // component destroyed at the end of the frame
     KeepFirst,          // the first registers; later ones stay, unregistered
     RegisterLast,       // every new one replaces the registered instance
 };
@@ -22,7 +23,11 @@ bool RegisterInstance(Ref<T>& instance, T* self, Duplicates policy) {
     }
     switch (policy) {
         case Duplicates::DestroyObjectNow: DestroyImmediate(&self->gameObject()); break;
-        case Duplicates::DestroyComponent: Destroy(self); break;
+        case Duplicates::DestroyComponent:
+            // Disabled first, so it does nothing more: no OnEnable, Start or Update.
+            self->SetEnabled(false);
+            Destroy(self);
+            break;
         default: break;
     }
     return false;

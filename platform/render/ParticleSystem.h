@@ -54,6 +54,7 @@ public:
     void Simulate(float dt);
 
     void Awake() override;
+    ParticleSystem() { UseUpdate(); }
     void Update() override;
     void Draw(DrawList& list, const Camera& camera) override;
 

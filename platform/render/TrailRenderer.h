@@ -23,6 +23,7 @@ public:
     void Clear();
     int positionCount() const { return static_cast<int>(points_.size()); }
 
+    TrailRenderer() { UseLateUpdate(); }
     void LateUpdate() override;
     void Draw(DrawList& list, const Camera& camera) override;
 

@@ -24,6 +24,7 @@ public:
     void Press();
 
     void Awake() override;
+    Button() { UseUpdate(); }
     void Update() override;
     void OnDisable() override;
     bool Handles(PointerEventKind kind) const override;

@@ -85,7 +85,10 @@ void DrawNode(const Canvas& canvas, GameObject& node, DrawList& list, std::optio
 
 }  // namespace
 
-Canvas::Canvas() { Registry().push_back(this); }
+Canvas::Canvas() {
+    UseLateUpdate();
+    Registry().push_back(this);
+}
 
 Canvas::~Canvas() {
     auto& r = Registry();

@@ -48,6 +48,7 @@ public:
     void OnEndDrag(PointerEventData& data);
     void OnScroll(PointerEventData& data);
 
+    ScrollRect() { UseLateUpdate(); }
     void LateUpdate() override;
     void OnEnable() override;
     void OnDisable() override;

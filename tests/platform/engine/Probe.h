@@ -29,6 +29,7 @@ public:
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
+    Probe() { UseUpdate(); UseLateUpdate(); }
     void Update() override { Log("Update"); }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDisable() override { Log("OnDisable"); }

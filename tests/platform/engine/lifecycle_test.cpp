@@ -77,6 +77,7 @@ TEST(Lifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
     struct Spawner : Component {
         Journal* j;
         bool done = false;
+        Spawner() { UseUpdate(); }
         void Update() override {
             if (done) return;
             done = true;
@@ -112,6 +113,7 @@ TEST(Lifecycle, UpdatesFollowCreationOrder) {
 TEST(Destroy, DeferredToEndOfFrameAndHandlesGoEmpty) {
     struct SelfDestroy : Component {
         bool seenAfterDestroy = false;
+        SelfDestroy() { UseUpdate(); }
         void Update() override {
             rl::Destroy(&gameObject());
             seenAfterDestroy = gameObject().GetComponent<SelfDestroy>() == this;

@@ -51,6 +51,7 @@ TEST(Scenes, LoadReplacesEverythingButSurvivors) {
 TEST(Scenes, LoadDuringFrameHappensAtItsEnd) {
     struct Loader : Component {
         bool seenOld = false;
+        Loader() { UseUpdate(); }
         void Update() override {
             SceneManager::LoadScene("B");
             seenOld = GameObject::Find("a-root") != nullptr;
@@ -122,6 +123,38 @@ TEST(Scenes, BackgroundLoadHeldAtNinetyPercentUntilAllowed) {
     EXPECT_FLOAT_EQ(op->progress, 1.f);
     EXPECT_NE(GameObject::Find("heavy-root"), nullptr);
     EXPECT_EQ(prepared.load(), 1);
+}
+
+// A background load waiting for its activation is cancelled by any later
+// load: it must not replace the later scene when activation comes.
+TEST(Scenes, ALaterLoadCancelsAHeldBackgroundLoad) {
+    for (bool laterIsBackground : {false, true}) {
+        SCOPED_TRACE(laterIsBackground ? "later background load" : "later immediate load");
+        Engine engine;
+        std::atomic<bool> release{false};
+        SceneManager::Register("Held", SceneRecipe{[](Scene&) { GameObject::Create("held-root"); },
+                                                   [&] {
+                                                       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                   }});
+        SceneManager::Register("Later", [](Scene&) { GameObject::Create("later-root"); });
+        auto held = SceneManager::LoadSceneAsync("Held");
+        held->allowSceneActivation = false;
+        engine.RunFrames(2, 0.016f);
+        std::shared_ptr<AsyncOperation> later;
+        if (laterIsBackground) later = SceneManager::LoadSceneAsync("Later");
+        else SceneManager::LoadScene("Later");
+        EXPECT_TRUE(held->isDone);
+        EXPECT_TRUE(held->cancelled);
+        held->allowSceneActivation = true;
+        release = true;  // the cancelled preparation ends on its worker
+        engine.RunFrames(5, 0.016f);
+        EXPECT_EQ(SceneManager::ActiveScene()->name(), "Later");
+        EXPECT_NE(GameObject::Find("later-root"), nullptr);
+        EXPECT_EQ(GameObject::Find("held-root"), nullptr);
+        if (later) {
+            EXPECT_FALSE(later->cancelled);
+        }
+    }
 }
 
 TEST(Prefabs, InstantiateBuildsBeforeAwake) {

@@ -231,6 +231,7 @@ TEST_F(Player, FilesThatCannotBeWrittenFailTheRun) {
 // Notes the back key and the application's focus and pause, with the time.
 struct AppProbe : Component {
     std::vector<std::string> seen;
+    AppProbe() { UseUpdate(); }
     void Update() override {
         if (Input::GetBackDown()) seen.push_back(fmt("back", Time::time()));
     }

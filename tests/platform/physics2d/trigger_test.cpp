@@ -81,6 +81,7 @@ TEST(Triggers, EnterIsSeenBeforeUpdateOfTheSameFrame) {
     Scene2 s;
     struct Watcher : Component {
         Hits* hits;
+        Watcher() { UseUpdate(); }
         void Update() override { hits->lines.push_back("update"); }
     };
     auto* w = GameObject::Create("watcher")->AddComponent<Watcher>();

@@ -1,0 +1,54 @@
+// Timed calls: a component's own method, by name, after a delay in game seconds.
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace rl {
+
+void Engine::Invoke(Component* c, std::string_view method, float delay, float interval) {
+    if (!c->Methods().Find(method)) {
+        ReportUnknownMethod(*c, method);
+        return;
+    }
+    timed_.push_back({Ref<Component>(c), std::string(method), time_ + std::max(0.f, delay), interval, ++timedOrder_});
+}
+
+void Engine::CancelInvoke(Component* c, std::string_view method) {
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [&](const TimedCall& t) {
+        return t.target.Get() == c && (method.empty() || t.method == method);
+    }), timed_.end());
+}
+
+bool Engine::IsInvoking(const Component* c, std::string_view method) const {
+    for (auto& t : timed_)
+        if (t.target.Get() == c && (method.empty() || t.method == method)) return true;
+    return false;
+}
+
+void Engine::RunTimedCalls() {
+    if (timed_.empty()) return;
+    // Due calls in the order they fall due (then in the order they were asked).
+    std::vector<std::pair<double, uint64_t>> due;
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [](const TimedCall& t) { return !t.target; }), timed_.end());
+    for (auto& t : timed_)
+        if (t.due <= time_ + kTimeSlack) due.push_back({t.due, t.order});
+    std::sort(due.begin(), due.end());
+    for (auto& [when, order] : due) {
+        auto it = std::find_if(timed_.begin(), timed_.end(), [order = order](const TimedCall& t) { return t.order == order; });
+        if (it == timed_.end()) continue;  // cancelled by an earlier call
+        Ref<Component> target = it->target;
+        std::string method = it->method;
+        if (it->interval >= 0) it->due += std::max(it->interval, 1e-4f);
+        else timed_.erase(it);
+        if (Component* c = target.Get()) c->CallMethod(method);
+    }
+}
+
+void Engine::ReportUnknownMethod(const Component& c, std::string_view method) {
+    std::string key = c.TypeName() + "." + std::string(method);
+    if (unknownMethodsLogged_.insert(key).second)
+        Log::Error("{}: no method named '{}' to call", c.TypeName(), method);
+}
+
+}  // namespace rl
