@@ -130,6 +130,53 @@ bool ReadOffset(std::string_view text, size_t pos, int& minutes, std::string& er
     return CheckOffset(minutes, error);
 }
 
+bool CheckShown(TimePoint utc, std::string& error) {
+    if (utc >= Clock::Earliest() && utc <= Clock::Latest()) return true;
+    error = fmt::format("the instant lies outside the years {} to {} in UTC", kFirstYear, kLastYear);
+    return false;
+}
+
+// The UTC instant of a reading, checked field by field.
+std::optional<TimePoint> InstantOf(const ClockSetting& setting, std::string& error) {
+    const LocalDate& d = setting.local;
+    if (!CheckDate(d, error)) return std::nullopt;
+    if (setting.nanosecond < 0 || setting.nanosecond > 999'999'999) {
+        error = fmt::format("{} is not a fraction of a second in nanoseconds", setting.nanosecond);
+        return std::nullopt;
+    }
+    if (setting.utcOffsetMinutes && !CheckOffset(*setting.utcOffsetMinutes, error)) return std::nullopt;
+    const std::string reading = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", d.year, d.month, d.day, d.hour,
+                                            d.minute, d.second);
+    TimePoint utc;
+    if (setting.utcOffsetMinutes) {
+        sys_days date = year{d.year} / month{static_cast<unsigned>(d.month)} / day{static_cast<unsigned>(d.day)};
+        utc = date + hours{d.hour} + minutes{d.minute} + seconds{d.second} - minutes{*setting.utcOffsetMinutes};
+    } else {
+        // The machine's zone decides: a time that a change of summer time
+        // skips is moved past the gap, one it repeats is taken once.
+        std::tm tm{};
+        tm.tm_year = d.year - 1900;
+        tm.tm_mon = d.month - 1;
+        tm.tm_mday = d.day;
+        tm.tm_hour = d.hour;
+        tm.tm_min = d.minute;
+        tm.tm_sec = d.second;
+        tm.tm_isdst = -1;
+        std::time_t t = std::mktime(&tm);
+        if (t == static_cast<std::time_t>(-1)) {
+            error = reading + " is not a time of the machine's zone";
+            return std::nullopt;
+        }
+        utc = system_clock::from_time_t(t);
+    }
+    utc += duration_cast<system_clock::duration>(nanoseconds{setting.nanosecond});
+    if (!CheckShown(utc, error)) {
+        error = reading + (setting.utcOffsetMinutes ? "" : " local") + ": " + error;
+        return std::nullopt;
+    }
+    return utc;
+}
+
 }  // namespace
 
 std::optional<ClockSetting> ParseClockSetting(std::string_view text, std::string& error) {
@@ -171,7 +218,11 @@ std::optional<ClockSetting> ParseClockSetting(std::string_view text, std::string
             s.nanosecond = std::stoi(digits);
         }
         if (p < text.size()) {
-            if (text[p] == 'Z' && p + 1 == text.size()) {
+            if (text[p] == 'Z') {
+                if (p + 1 != text.size()) {
+                    error = fmt::format("unexpected '{}' after Z", Rest(text, p + 1));
+                    return std::nullopt;
+                }
                 s.utcOffsetMinutes = 0;
             } else if (text[p] == '+' || text[p] == '-') {
                 int minutes = 0;
@@ -183,7 +234,9 @@ std::optional<ClockSetting> ParseClockSetting(std::string_view text, std::string
             }
         }
     }
-    if (!CheckDate(d, error)) return std::nullopt;
+    // With an offset the instant is known now; without one it waits for the
+    // zone of the machine that sets the clock.
+    if (s.utcOffsetMinutes ? !InstantOf(s, error) : !CheckDate(d, error)) return std::nullopt;
     return s;
 }
 
@@ -229,45 +282,12 @@ LocalDate Clock::LocalDateOf(TimePoint utc, std::optional<int> utcOffsetMinutes)
 }
 
 bool Clock::Set(const ClockSetting& setting, std::string& error) {
-    const LocalDate& d = setting.local;
-    if (!CheckDate(d, error)) return false;
-    if (setting.nanosecond < 0 || setting.nanosecond > 999'999'999) {
-        error = fmt::format("{} is not a fraction of a second in nanoseconds", setting.nanosecond);
-        return false;
-    }
-    if (setting.utcOffsetMinutes && !CheckOffset(*setting.utcOffsetMinutes, error)) return false;
-    auto fraction = duration_cast<system_clock::duration>(nanoseconds{setting.nanosecond});
-    TimePoint utc;
-    if (setting.utcOffsetMinutes) {
-        sys_days date = year{d.year} / month{static_cast<unsigned>(d.month)} / day{static_cast<unsigned>(d.day)};
-        utc = date + hours{d.hour} + minutes{d.minute} + seconds{d.second} - minutes{*setting.utcOffsetMinutes};
-    } else {
-        // The machine's zone decides: a time that a change of summer time
-        // skips is moved past the gap, one it repeats is taken once.
-        std::tm tm{};
-        tm.tm_year = d.year - 1900;
-        tm.tm_mon = d.month - 1;
-        tm.tm_mday = d.day;
-        tm.tm_hour = d.hour;
-        tm.tm_min = d.minute;
-        tm.tm_sec = d.second;
-        tm.tm_isdst = -1;
-        std::time_t t = std::mktime(&tm);
-        if (t == static_cast<std::time_t>(-1)) {
-            error = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} is not a time of the machine's zone", d.year, d.month,
-                                d.day, d.hour, d.minute, d.second);
-            return false;
-        }
-        utc = system_clock::from_time_t(t);
-    }
-    return Set(utc + fraction, setting.utcOffsetMinutes, error);
+    auto utc = InstantOf(setting, error);
+    return utc && Set(*utc, setting.utcOffsetMinutes, error);
 }
 
 bool Clock::Set(TimePoint utc, std::optional<int> utcOffsetMinutes, std::string& error) {
-    if (utc < Earliest() || utc > Latest()) {
-        error = fmt::format("the instant is outside the years {} to {}", kFirstYear, kLastYear);
-        return false;
-    }
+    if (!CheckShown(utc, error)) return false;
     if (utcOffsetMinutes && !CheckOffset(*utcOffsetMinutes, error)) return false;
     State& s = TheState();
     std::lock_guard lock(s.mutex);

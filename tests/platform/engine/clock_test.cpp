@@ -124,7 +124,7 @@ TEST_F(ClockTest, RefusesBadFormsSayingWhy) {
         {"2025-03-01T09:30:60Z", "not a time of day"},
         {"2025-03-01T09:30:00.", "fraction"},
         {"2025-03-01T09:30:00.1234567891Z", "fraction"},
-        {"2025-03-01T09:30:00Zjunk", "'Zjunk'"},
+        {"2025-03-01T09:30:00Zjunk", "'junk' after Z"},
         {"2025-03-01T09:30:00z", "'z'"},
         {"2025-03-01T09:30:00 ", "' '"},
         {"2025-03-01T09:30:00+2", "offset"},
@@ -134,6 +134,8 @@ TEST_F(ClockTest, RefusesBadFormsSayingWhy) {
         {"2025-03-01T09:30:00+02:60", "minutes 60"},
         {"2025-03-01T09:30:00+02:00:00", "after the offset"},
         {"2025-03-01T09:30:00+02:00junk", "after the offset"},
+        {"2199-12-31T23:00:00-05:00", "outside the years 1970 to 2199 in UTC"},
+        {"1970-01-01T00:30:00+01:00", "outside the years"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -217,6 +219,11 @@ TEST_F(ClockTest, WithoutAnOffsetTheMachinesZoneDecides) {
 
     Fix("2025-03-01T09:30:00Z");
     EXPECT_EQ(Clock::LocalNow().utcOffsetMinutes, 0) << "a given offset wins over the machine's zone";
+
+    std::string error;
+    EXPECT_FALSE(Clock::Set(Parsed("1970-01-01T00:30"), error)) << "still 1969 in UTC";
+    EXPECT_NE(error.find("1970-01-01T00:30:00 local"), std::string::npos) << error;
+    EXPECT_EQ(Clock::UtcNow(), Utc(2025, 3, 1, 9, 30)) << "a refused setting leaves the clock";
 }
 
 TEST_F(ClockTest, AFixedClockMovesWithTheEnginesStepClockEvenWhileGameTimeStands) {
@@ -271,7 +278,7 @@ TEST_F(ClockTest, AdvanceAndSetStayInsideTheYearsShown) {
     EXPECT_NE(error.find("1970"), std::string::npos) << error;
     EXPECT_FALSE(Clock::Set(Utc(2025, 1, 1), 19 * 60, error));
     EXPECT_NE(error.find("18 hours"), std::string::npos) << error;
-    EXPECT_FALSE(Clock::Set(Parsed("2199-12-31T23:00:00-05:00"), error)) << "2200 in UTC";
+    EXPECT_FALSE(Clock::Set(ClockSetting{{2199, 12, 31, 23, 0, 0}, 0, -300}, error)) << "2200 in UTC";
     ClockSetting handMade = Parsed("2025-03-01T00:00:00Z");
     handMade.local.month = 2;
     handMade.local.day = 30;
