@@ -43,23 +43,6 @@ double EngineRealtime() {
 
 TimePoint ClampToShown(TimePoint t) { return std::clamp(t, Clock::Earliest(), Clock::Latest()); }
 
-struct Reading {
-    TimePoint utc;
-    std::optional<int> offset;  // none: the machine's zone
-};
-
-Reading ReadNow() {
-    State& s = TheState();
-    std::lock_guard lock(s.mutex);
-    if (!s.fixed) return {ClampToShown(system_clock::now() + s.shift), std::nullopt};
-    // Real time only moves forward within one engine; a later engine starts
-    // again from zero, and the reading then waits for it rather than jumping back.
-    double elapsed = std::max(0.0, EngineRealtime() - s.anchor);
-    double room = duration<double>(Clock::Latest() - s.reading).count();
-    auto moved = duration_cast<system_clock::duration>(duration<double>(std::min(elapsed, room)));
-    return {ClampToShown(s.reading + moved + s.shift), s.offset};
-}
-
 // ---------------------------------------------------------------- reading text
 
 // Exactly `count` ASCII digits at `pos`.
@@ -241,6 +224,27 @@ std::optional<ClockSetting> ParseClockSetting(std::string_view text, std::string
 }
 
 // ---------------------------------------------------------------- the clock
+
+namespace {
+
+struct Reading {
+    TimePoint utc;
+    std::optional<int> offset;  // none: the machine's zone
+};
+
+Reading ReadNow() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    if (!s.fixed) return {ClampToShown(system_clock::now() + s.shift), std::nullopt};
+    // Real time only moves forward within one engine; a later engine starts
+    // again from zero, and the reading then waits for it rather than jumping back.
+    double elapsed = std::max(0.0, EngineRealtime() - s.anchor);
+    double room = duration<double>(Clock::Latest() - s.reading).count();
+    auto moved = duration_cast<system_clock::duration>(duration<double>(std::min(elapsed, room)));
+    return {ClampToShown(s.reading + moved + s.shift), s.offset};
+}
+
+}  // namespace
 
 TimePoint Clock::Earliest() { return sys_days{year{kFirstYear} / January / 1}; }
 TimePoint Clock::Latest() { return sys_days{year{kLastYear + 1} / January / 1} - seconds{1}; }
