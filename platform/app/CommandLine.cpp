@@ -75,7 +75,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     std::vector<std::string> shotsAt, dumpsAt;
     int frames = -1, memoryMb = -1, dpi = -1;
     double seconds = -1;
-    std::string language, country, model;
+    std::string language, country, model, clock;
 
     app.add_flag("--headless", o.headless, "Run without a window (also chosen when there is no display)");
     app.add_option("--size", size, "Game view size WIDTHxHEIGHT (default 1280x720)");
@@ -97,6 +97,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     app.add_option("--model", model, "Device model name");
     app.add_option("--dpi", dpi, "Screen dots per inch")->check(CLI::Range(1, 2000));
     app.add_option("--safe-area", safeArea, "Safe area X,Y,W,H in screen pixels");
+    app.add_option("--clock", clock,
+                   "Wall clock at start, ISO-8601: 2025-03-01T09:30:00Z, 2025-03-01T09:30:00+02:00, or 2025-03-01 "
+                   "(midnight local)");
     app.add_flag("--quiet", o.quiet, "Only warnings and errors on the console");
 
     ParseResult r;
@@ -139,6 +142,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
         Rect area;
         if (!ParseSafeArea(safeArea, area, error)) return fail(error);
         o.safeArea = area;
+    }
+    if (app.count("--clock")) {
+        o.clock = ParseClockSetting(clock, error);
+        if (!o.clock) return fail("--clock: '" + clock + "' is not a date and time: " + error);
     }
     if (frames >= 0) o.frames = frames;
     if (seconds >= 0) o.seconds = seconds;

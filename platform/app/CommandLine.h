@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Clock.h"
 #include "platform/engine/Math.h"
 
 namespace rl::app {
@@ -36,6 +37,8 @@ struct Options {
     std::optional<std::string> model;
     std::optional<int> dpi;
     std::optional<Rect> safeArea;  // screen pixels, origin bottom left
+    // The wall clock at start; it then moves with the run's real time.
+    std::optional<ClockSetting> clock;
     bool quiet = false;
 };
 

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/FramePacer.h"
+#include "platform/app/RunLimits.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -33,13 +36,6 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// Work the host does at given game times (screenshots and dumps).
-struct TimedTask {
-    double at;
-    std::function<void()> run;
-    bool done = false;
-};
-
 }  // namespace
 
 int Run(int argc, const char* const* argv, const GameDefinition& game) {
@@ -56,6 +52,16 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         script = InputScript::Parse(opt.inputScript, error);
         if (!script) {
             std::fprintf(stderr, "rosalume: --input: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // Fixed before the engine exists, the wall clock moves from the engine's
+    // first step. Without an offset the reading depends on this machine's
+    // zone, so only here can it turn out to lie outside the years shown.
+    if (opt.clock) {
+        std::string error;
+        if (!Clock::Set(*opt.clock, error)) {
+            std::fprintf(stderr, "rosalume: --clock: %s\n", error.c_str());
             return 2;
         }
     }
@@ -107,6 +113,9 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 1;
     }
     Renderer::Install(engine, *display);
+    // Headless real time is the sum of the steps, so that a run replays
+    // exactly; the run's limits and tasks count it (see RunLimits.h).
+    engine.SetRealtimeFromSteps(opt.headless);
 
     DeviceConfig device;
     device.screenWidth = display->width();
@@ -177,25 +186,28 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
 
     Log::Info("{} {} starting ({}, scene '{}')", ROSALUME_PRODUCT_NAME, ROSALUME_VERSION,
               opt.headless ? "headless" : "windowed", first);
+    if (Clock::IsFixed()) {
+        LocalDate d = Clock::LocalNow();
+        int off = std::abs(d.utcOffsetMinutes);
+        Log::Info("Wall clock fixed at {:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{:02}:{:02}", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second, d.utcOffsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
+    }
     SceneManager::LoadScene(first);
 
-    // Headless runs stop after --frames or --seconds, or after ten seconds.
     const float step = 1.f / static_cast<float>(opt.fps);
-    double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
-    long limitFrames = opt.frames ? *opt.frames : -1;
-    // Without a limit of its own, a run plays its script to the end.
-    if (player && !opt.seconds && !opt.frames)
-        limitSeconds = std::max(limitSeconds, player->script().EndTime() + 0.5);
-    auto last = std::chrono::steady_clock::now();
+    const RunLimits limits =
+        RunLimits::For(opt, player ? std::optional<double>(player->script().EndTime()) : std::nullopt);
+    uint64_t framesRun = 0;
+    auto lastFrame = std::chrono::steady_clock::now();
+    SteadyTime deadline = lastFrame;
     std::vector<DisplayEvent> events;
-    while (!quit) {
-        if (limitFrames >= 0 && static_cast<long>(engine.frameCount()) >= limitFrames) break;
-        if (engine.time() + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
+    while (!quit && !limits.Reached(framesRun, engine.realtime())) {
         float dt = step;
         if (!opt.headless) {
             auto now = std::chrono::steady_clock::now();
-            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-            last = now;
+            // A stall (a dragged window, a debugger) must not become one huge step.
+            dt = std::min(0.1f, std::chrono::duration<float>(now - lastFrame).count());
+            lastFrame = now;
             if (dt <= 0) dt = 1e-4f;
         }
         events.clear();
@@ -210,17 +222,18 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         }
         Input::Feed(events);
         engine.Step(dt);
+        ++framesRun;
         display->Present();
-        for (auto& t : tasks)
-            if (!t.done && engine.time() + 1e-6 >= t.at) {
-                t.done = true;
-                t.run();
-            }
-        if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RunDueTasks(tasks, engine.realtime());
+        if (!opt.headless) {
+            auto period = FramePeriod(Device::TargetFrameRate(), Device::IsPaused());
+            deadline = NextFrameDeadline(deadline, std::chrono::steady_clock::now(), period);
+            std::this_thread::sleep_until(deadline);
+        }
     }
     for (auto& t : tasks)
         if (!t.done) {
-            Log::Warning("The run ended at {:.2f} s, before the task due at {:.2f} s", engine.time(), t.at);
+            Log::Warning("The run ended at {:.2f} s, before the task due at {:.2f} s", engine.realtime(), t.at);
             ++failures;
         }
     engine.settings().Save();
@@ -230,8 +243,10 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     Device::Detach();
     Audio::Shutdown();
     Renderer::Uninstall();
-    Log::Info("{} stopped after {} frames, {:.2f} game seconds", ROSALUME_PRODUCT_NAME, engine.frameCount(), engine.time());
+    Log::Info("{} stopped after {} frames, {:.2f} game seconds, {:.2f} s run time", ROSALUME_PRODUCT_NAME, framesRun,
+              engine.time(), engine.realtime());
     Log::Shutdown();
+    Clock::Reset();
     return failures ? 1 : 0;
 }
 

@@ -45,7 +45,7 @@ struct Facts {
     std::optional<Rect> safeAreaOverride;
     int refreshRate = kDefaultRefreshRate;
     bool headless = false;
-    int targetFrameRate = -1;
+    std::optional<int> targetFrameRate;  // as the game asked; none: never asked
     bool focused = true;
 };
 
@@ -320,8 +320,12 @@ std::string Device::DataDir() {
     return s.dataDir;
 }
 
-int Device::TargetFrameRate() { return State().facts.targetFrameRate; }
-void Device::SetTargetFrameRate(int fps) { State().facts.targetFrameRate = fps > 0 ? fps : -1; }
+int Device::TargetFrameRate() {
+    const auto& f = State().facts;
+    if (!f.targetFrameRate) return kDefaultRefreshRate;
+    return *f.targetFrameRate > 0 ? *f.targetFrameRate : f.refreshRate;
+}
+void Device::SetTargetFrameRate(int fps) { State().facts.targetFrameRate = fps; }
 
 std::string_view Device::ApplicationId() { return ROSALUME_APP_ID; }
 std::string_view Device::ProductName() { return ROSALUME_PRODUCT_NAME; }

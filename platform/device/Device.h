@@ -72,7 +72,9 @@ public:
     static bool IsHeadless();
     static std::string DataDir();
 
-    // ---- frame rate the game asks for (-1: the platform's default) ----
+    // ---- frames per second the game asks for ----
+    // Windowed frames are paced to it (held to 1000 at most). 60 until the
+    // game asks; asking 0 or less means the screen's refresh rate.
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);
 

@@ -62,7 +62,21 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return g_current.load(); }
 
 double Engine::realtime() const {
+    if (stepClock_) return *stepClock_;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+// Before the first step the step clock starts at zero, so that every run
+// reads the same times; later switches go on from the time reached, so real
+// time never jumps back.
+void Engine::SetRealtimeFromSteps(bool fromSteps) {
+    if (fromSteps == stepClock_.has_value()) return;
+    if (fromSteps) stepClock_ = frame_ == 0 ? 0.0 : realtime();
+    else {
+        start_ = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(*stepClock_));
+        stepClock_.reset();
+    }
 }
 
 // ---------------------------------------------------------------- stage hooks

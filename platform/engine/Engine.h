@@ -16,6 +16,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,7 +59,11 @@ public:
     double time() const { return time_; }
     float deltaTime() const { return delta_; }
     double unscaledTime() const { return unscaledTime_; }
+    // Seconds since the engine started: the steady clock, or, once the host
+    // asks for it (headless runs), the sum of the steps it was given, so a
+    // run replays exactly. Either way it moves while the game is paused.
     double realtime() const;
+    void SetRealtimeFromSteps(bool fromSteps);
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s; }
     uint64_t frameCount() const { return frame_; }
@@ -225,6 +230,7 @@ private:
     bool inFrame_ = false;
     bool paused_ = false;
     std::chrono::steady_clock::time_point start_;
+    std::optional<double> stepClock_;  // set: real time is the sum of the steps
 };
 
 // RAII form of BeginBatch/EndBatch.

@@ -12,6 +12,7 @@ void Engine::Step(float dt) {
     delta_ = paused_ ? 0.f : dt * timeScale_;
     time_ += delta_;
     if (!paused_) unscaledTime_ += dt;
+    if (stepClock_) *stepClock_ += dt;
 
     RunHooks(Stage::Input);
     mainQueue_.Drain();

@@ -10,7 +10,7 @@ public:
     static double timeAsDouble();
     static float deltaTime();            // game seconds of this frame
     static float unscaledTime();         // as time(), ignoring the time scale
-    static float realtimeSinceStartup(); // wall clock seconds since start
+    static float realtimeSinceStartup(); // real seconds since start, pause included
     static float timeScale();
     static void SetTimeScale(float s);
     static uint64_t frameCount();

@@ -59,16 +59,82 @@ std::string HexOf(Color c) {
 
 // One font map and context for the process (under the raster lock): pango's
 // default map is per thread, so workers would each build and tear down their
-// own.
+// own. The context is set up once for drawing into image surfaces, so the
+// layout that is measured is the layout that is drawn.
 PangoContext* SharedContext() {
     static PangoContext* context = [] {
         PangoFontMap* map = pango_cairo_font_map_new();
         PangoContext* c = pango_font_map_create_context(map);
         g_object_unref(map);  // the context keeps it
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* draw = cairo_create(surface);
+        pango_cairo_update_context(draw, c);
+        cairo_destroy(draw);
+        cairo_surface_destroy(surface);
         return c;
     }();
     return context;
 }
+
+// A label laid out for drawing, and the size of the texture it needs.
+class LaidOutText {
+public:
+    // Under the raster lock.
+    LaidOutText(std::string_view text, const TextStyle& style) : layout_(pango_layout_new(SharedContext())) {
+        PangoFontDescription* font = pango_font_description_from_string(style.font.c_str());
+        pango_font_description_set_absolute_size(font, std::max(1.0, static_cast<double>(style.size)) * PANGO_SCALE);
+        if (style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+        pango_layout_set_font_description(layout_, font);
+        pango_font_description_free(font);
+        if (style.wrapWidth > 0) {
+            pango_layout_set_width(layout_, style.wrapWidth * PANGO_SCALE);
+            pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+        }
+        pango_layout_set_alignment(layout_, style.align == TextAlign::Left     ? PANGO_ALIGN_LEFT
+                                            : style.align == TextAlign::Center ? PANGO_ALIGN_CENTER
+                                                                               : PANGO_ALIGN_RIGHT);
+        SetText(text, style.richText);
+        pango_layout_get_pixel_size(layout_, &width_, &height_);
+        // Centred and right-aligned lines are placed within the wrap width,
+        // so the texture spans all of it.
+        if (style.wrapWidth > 0 && style.align != TextAlign::Left) width_ = std::max(width_, style.wrapWidth);
+        width_ = std::max(width_, 1);
+        height_ = std::max(height_, 1);
+    }
+    ~LaidOutText() { g_object_unref(layout_); }
+    LaidOutText(const LaidOutText&) = delete;
+    LaidOutText& operator=(const LaidOutText&) = delete;
+
+    PangoLayout* layout() const { return layout_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    void SetText(std::string_view text, bool richText) {
+        std::string markup = RichTextToMarkup(text, richText);
+        GError* parseError = nullptr;
+        PangoAttrList* attrs = nullptr;
+        char* plain = nullptr;
+        if (pango_parse_markup(markup.c_str(), -1, 0, &attrs, &plain, nullptr, &parseError)) {
+            pango_layout_set_text(layout_, plain, -1);
+            pango_layout_set_attributes(layout_, attrs);
+            pango_attr_list_unref(attrs);
+            g_free(plain);
+            return;
+        }
+        // Invalid UTF-8 and the like: show the text plainly rather than nothing.
+        Log::Warning("Text: cannot lay out a label as written ({}); shown as plain text",
+                     parseError ? parseError->message : "unknown");
+        if (parseError) g_error_free(parseError);
+        std::string safe(text);
+        const gchar* end = nullptr;
+        if (!g_utf8_validate(safe.data(), static_cast<gssize>(safe.size()), &end)) safe.resize(end - safe.data());
+        pango_layout_set_text(layout_, safe.c_str(), -1);
+    }
+
+    PangoLayout* layout_;
+    int width_ = 1, height_ = 1;
+};
 
 }  // namespace
 
@@ -127,56 +193,22 @@ std::string RichTextToMarkup(std::string_view text, bool richText) {
     return out;
 }
 
+TextExtent MeasureText(std::string_view text, const TextStyle& style) {
+    std::lock_guard lock(detail::RasterLock());
+    LaidOutText laid(text, style);
+    return {laid.width(), laid.height()};
+}
+
 TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
     std::lock_guard lock(detail::RasterLock());
-    std::string markup = RichTextToMarkup(text, style.richText);
-
-    // Lay out first to learn the size, then draw.
-    PangoContext* context = SharedContext();
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string(style.font.c_str());
-    pango_font_description_set_absolute_size(font, std::max(1.0, static_cast<double>(style.size)) * PANGO_SCALE);
-    if (style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    if (style.wrapWidth > 0) {
-        pango_layout_set_width(layout, style.wrapWidth * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    pango_layout_set_alignment(layout, style.align == TextAlign::Left     ? PANGO_ALIGN_LEFT
-                                       : style.align == TextAlign::Center ? PANGO_ALIGN_CENTER
-                                                                          : PANGO_ALIGN_RIGHT);
-    GError* parseError = nullptr;
-    PangoAttrList* attrs = nullptr;
-    char* plain = nullptr;
-    if (pango_parse_markup(markup.c_str(), -1, 0, &attrs, &plain, nullptr, &parseError)) {
-        pango_layout_set_text(layout, plain, -1);
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
-        g_free(plain);
-    } else {
-        // Invalid UTF-8 and the like: show the text plainly rather than nothing.
-        Log::Warning("Text: cannot lay out a label as written ({}); shown as plain text",
-                     parseError ? parseError->message : "unknown");
-        if (parseError) g_error_free(parseError);
-        std::string safe(text);
-        const gchar* end = nullptr;
-        if (!g_utf8_validate(safe.data(), static_cast<gssize>(safe.size()), &end)) safe.resize(end - safe.data());
-        pango_layout_set_text(layout, safe.c_str(), -1);
-    }
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    if (style.wrapWidth > 0 && style.align != TextAlign::Left) w = std::max(w, style.wrapWidth);
-    w = std::max(w, 1);
-    h = std::max(h, 1);
+    LaidOutText laid(text, style);
+    const int w = laid.width(), h = laid.height();
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* draw = cairo_create(surface);
     cairo_set_source_rgba(draw, style.color.r, style.color.g, style.color.b, style.color.a);
-    pango_cairo_update_context(draw, context);
-    pango_layout_context_changed(layout);
     cairo_move_to(draw, 0, 0);
-    pango_cairo_show_layout(draw, layout);
+    pango_cairo_show_layout(draw, laid.layout());
     cairo_surface_flush(surface);
 
     // Cairo keeps premultiplied BGRA words; textures take straight RGBA.
@@ -203,7 +235,6 @@ TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
     }
     cairo_destroy(draw);
     cairo_surface_destroy(surface);
-    g_object_unref(layout);
     auto texture = Texture::FromTopDownRgba(w, h, rgba.data(), static_cast<size_t>(w) * 4);
     texture->name = "label";
     return texture;
@@ -217,6 +248,17 @@ const TexturePtr& LabelTexture::Update(std::string_view text, const TextStyle& s
         ++rasterizations_;
     }
     return texture_;
+}
+
+const TextExtent& LabelExtent::Update(std::string_view text, const TextStyle& style) {
+    if (!measured_ || text != text_ || !(style == style_)) {
+        text_ = std::string(text);
+        style_ = style;
+        extent_ = MeasureText(text_, style_);
+        measured_ = true;
+        ++measurements_;
+    }
+    return extent_;
 }
 
 }  // namespace rl

@@ -33,6 +33,14 @@ std::optional<Color> ParseTextColor(std::string_view name);
 // The text as pango markup: colour tags become spans, the rest is escaped.
 std::string RichTextToMarkup(std::string_view text, bool richText);
 
+// The size in pixels of a label's texture, found by laying it out the way
+// RasterizeText does, without drawing it (no texture, no GL).
+struct TextExtent {
+    int width = 0, height = 0;
+    bool operator==(const TextExtent&) const = default;
+};
+TextExtent MeasureText(std::string_view text, const TextStyle& style);
+
 // Rasterises a label into a texture exactly as large as its layout (at least
 // 1x1). Thread-safe; the texture reaches GL when first drawn.
 TexturePtr RasterizeText(std::string_view text, const TextStyle& style);
@@ -49,6 +57,20 @@ private:
     TextStyle style_;
     TexturePtr texture_;
     int rasterizations_ = 0;
+};
+
+// A label's measured size, measured again only when its text or style changes.
+class LabelExtent {
+public:
+    const TextExtent& Update(std::string_view text, const TextStyle& style);
+    int measurements() const { return measurements_; }
+
+private:
+    std::string text_;
+    TextStyle style_;
+    TextExtent extent_;
+    bool measured_ = false;
+    int measurements_ = 0;
 };
 
 }  // namespace rl

@@ -18,30 +18,53 @@ Vec2 AnchorFractions(TextAnchor a) {
 // control never takes the control's taps.
 Text::Text() { raycastTarget = false; }
 
+float Text::ScreenScale(const Canvas& canvas) const {
+    float canvasScale = std::fabs(canvas.transform().lossyScale().y);
+    float ownScale = std::fabs(transform().lossyScale().y);
+    return canvas.ScaleFactor() * (canvasScale > 0 ? ownScale / canvasScale : 1);
+}
+
+TextStyle Text::StyleAt(float screenScale, std::optional<float> wrapUnits, Color color) const {
+    Vec2 frac = AnchorFractions(alignment);
+    TextStyle style;
+    style.font = font;
+    style.size = fontSize * screenScale;
+    style.bold = bold;
+    style.color = color;
+    style.align = frac.x == 0 ? TextAlign::Left : (frac.x == 1 ? TextAlign::Right : TextAlign::Center);
+    style.wrapWidth = wrapUnits ? std::max(1, static_cast<int>(std::lround(*wrapUnits * screenScale))) : 0;
+    style.richText = richText;
+    return style;
+}
+
+Vec2 Text::PreferredSize() {
+    RectTransform* rt = rectTransform();
+    if (!rt || text.empty()) return {};
+    // Outside a canvas a unit is a pixel.
+    Canvas* canvas = rt->canvas();
+    float screenScale = canvas ? ScreenScale(*canvas) : 1;
+    if (screenScale <= 0) return {};
+    // Colour plays no part in the layout: a fixed one keeps the cache warm
+    // while a label fades.
+    const TextExtent& flat = unwrapped_.Update(text, StyleAt(screenScale, std::nullopt, Color::Black()));
+    float height = static_cast<float>(flat.height);
+    if (wrap) height = static_cast<float>(wrapped_.Update(text, StyleAt(screenScale, rt->rect().w, Color::Black())).height);
+    return {static_cast<float>(flat.width) / screenScale, height / screenScale};
+}
+
 void Text::DrawUi(DrawList& list, const Canvas& canvas) {
     RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     Color c = DrawColor();
     if (c.a <= 0) return;
 
-    // Screen pixels per unit of this element, so the label is rasterised at
-    // the size it is shown.
-    float canvasScale = std::fabs(canvas.transform().lossyScale().y);
-    float ownScale = std::fabs(transform().lossyScale().y);
-    float screenScale = canvas.ScaleFactor() * (canvasScale > 0 ? ownScale / canvasScale : 1);
+    // Rasterised at the size it is shown.
+    float screenScale = ScreenScale(canvas);
     if (screenScale <= 0) return;
 
     Rect r = rt->rect();
     Vec2 frac = AnchorFractions(alignment);
-    TextStyle style;
-    style.font = font;
-    style.size = fontSize * screenScale;
-    style.bold = bold;
-    style.color = c;
-    style.align = frac.x == 0 ? TextAlign::Left : (frac.x == 1 ? TextAlign::Right : TextAlign::Center);
-    style.wrapWidth = wrap ? std::max(1, static_cast<int>(std::lround(r.w * screenScale))) : 0;
-    style.richText = richText;
-    const TexturePtr& tex = label_.Update(text, style);
+    const TexturePtr& tex = label_.Update(text, StyleAt(screenScale, wrap ? std::optional(r.w) : std::nullopt, c));
     if (!tex) return;
 
     Vec2 size{tex->width() / screenScale, tex->height() / screenScale};

@@ -3,6 +3,7 @@
 // rectangle. The texture is made again only when the text, the style or the
 // on-screen size changes. Labels are not hit-testable unless raycastTarget
 // is set, so a caption never takes the taps of the control it lies over.
+#include <optional>
 #include <string>
 
 #include "platform/render/TextRaster.h"
@@ -39,10 +40,25 @@ public:
     Vec2 renderedSize() const { return renderedSize_; }
     int rasterizations() const { return label_.rasterizations(); }
 
+    // The size the label asks for, in canvas units, measured without drawing
+    // (for fitting a rectangle to its text): the width of its lines left
+    // unwrapped, and the height they take when wrapped at the element's
+    // width (unwrapped too when wrap is off). Measured at the scale the label
+    // is shown at, so a label that does not wrap is drawn exactly this size.
+    Vec2 PreferredSize();
+    int measurements() const { return unwrapped_.measurements() + wrapped_.measurements(); }
+
     void DrawUi(DrawList& list, const Canvas& canvas) override;
 
 private:
+    // Screen pixels per unit of this element on `canvas` (0: not shown).
+    float ScreenScale(const Canvas& canvas) const;
+    // The style the label is laid out in at that scale, wrapped at
+    // `wrapUnits` of the element when given.
+    TextStyle StyleAt(float screenScale, std::optional<float> wrapUnits, Color color) const;
+
     LabelTexture label_;
+    LabelExtent unwrapped_, wrapped_;
     Vec2 renderedSize_{};
 };
 

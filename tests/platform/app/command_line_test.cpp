@@ -61,6 +61,13 @@ TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
         {{"--safe-area", "0,0,0,10"}, "positive"},
         {{"--input", "/no/such/script.txt"}, "--input"},
         {{"--memory-mb", "0"}, "--memory-mb"},
+        {{"--clock", "2025-13-01"}, "--clock: '2025-13-01' is not a date and time: month 13"},
+        {{"--clock", "2025-02-30T10:00Z"}, "'2025-02-30T10:00Z' is not a date and time: 2025-02 has no day 30"},
+        {{"--clock", "nan"}, "--clock: 'nan'"},
+        {{"--clock", ""}, "--clock: ''"},
+        {{"--clock", "2025-03-01T09:30:00Z trailing"}, "unexpected ' trailing'"},
+        {{"--clock", "12025-03-01"}, "--clock: '12025-03-01'"},
+        {{"--clock"}, "--clock"},
     };
     for (auto& c : cases) {
         Options o;
@@ -70,6 +77,16 @@ TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.message.find(c.mentions), std::string::npos) << r.message;
     }
+}
+
+TEST(CommandLine, ClockIsReadOnlyWhenGiven) {
+    Options o;
+    ASSERT_EQ(Parse({"--headless"}, o).outcome, ParseResult::Outcome::Run);
+    EXPECT_FALSE(o.clock) << "without --clock the run reads the system clock";
+    ASSERT_EQ(Parse({"--clock", "2025-03-01T09:30:00+02:00"}, o).outcome, ParseResult::Outcome::Run);
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ(o.clock->local, (rl::LocalDate{2025, 3, 1, 9, 30, 0}));
+    EXPECT_EQ(o.clock->utcOffsetMinutes, 120);
 }
 
 TEST(CommandLine, HelpAndVersionExitWithZero) {

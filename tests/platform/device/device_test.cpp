@@ -204,11 +204,24 @@ TEST(SafeAreaText, ParsesFourNumbers) {
 }
 
 TEST_F(DeviceTest, FrameRateAndIdentity) {
-    EXPECT_EQ(Device::TargetFrameRate(), -1);
-    Device::SetTargetFrameRate(Device::RefreshRate());
-    EXPECT_EQ(Device::TargetFrameRate(), 60);
+    DeviceConfig screen;
+    screen.displayRefreshRate = 75;
+    std::string error;
+    ASSERT_TRUE(Device::Configure(screen, error)) << error;
+    EXPECT_EQ(Device::TargetFrameRate(), 60) << "60 until the game asks";
+    struct Case {
+        int asked, paced;
+    };
+    for (Case c : {Case{30, 30}, Case{0, 75}, Case{-1, 75}, Case{144, 144}, Case{75, 75}}) {
+        Device::SetTargetFrameRate(c.asked);
+        EXPECT_EQ(Device::TargetFrameRate(), c.paced) << c.asked;
+    }
     Device::SetTargetFrameRate(0);
-    EXPECT_EQ(Device::TargetFrameRate(), -1);
+    screen.displayRefreshRate = 120;
+    ASSERT_TRUE(Device::Configure(screen, error)) << error;
+    EXPECT_EQ(Device::TargetFrameRate(), 120) << "the refresh rate of the screen as it is now";
+    Device::Reset();
+    EXPECT_EQ(Device::TargetFrameRate(), 60);
     EXPECT_EQ(Device::ApplicationId(), ROSALUME_APP_ID);
     EXPECT_EQ(Device::ProductName(), ROSALUME_PRODUCT_NAME);
     EXPECT_EQ(Device::Version(), ROSALUME_VERSION);

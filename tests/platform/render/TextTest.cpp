@@ -122,5 +122,67 @@ TEST(Labels, CacheRasterisesOnlyWhenTextOrStyleChanges) {
     EXPECT_EQ(label.rasterizations(), 3);
 }
 
+// Measuring lays the label out as drawing does: a fitter that sizes a
+// rectangle from the measure gets exactly the texture that is drawn in it.
+TEST(Labels, MeasuredSizeIsTheDrawnSize) {
+    struct Case {
+        const char* what;
+        const char* text;
+        float size;
+        int wrapWidth = 0;
+        TextAlign align = TextAlign::Left;
+        bool bold = false;
+    };
+    const Case cases[] = {
+        {"plain", "Hola, princesa", 32},
+        {"Cyrillic", "Принцесса", 40},
+        {"bold", "Vestidos", 28, 0, TextAlign::Left, true},
+        {"lines", "uno\ndos\ntres", 20},
+        {"rich colour tags", "AB <color=red>CD</color> <color=#00ff0080>EF</color>", 30},
+        {"characters markup would take", "<b>1 & 2</b> 'x' \"y\"", 24},
+        {"wrapped, left", "uno dos tres cuatro cinco seis siete", 20, 90},
+        {"wrapped, centred: as wide as the wrap", "uno dos tres cuatro cinco seis siete", 20, 90, TextAlign::Center},
+        {"wrapped, right", "uno dos", 20, 300, TextAlign::Right},
+        {"one long word wrapped at a narrow width", "Supercalifragilistico", 20, 30},
+        {"wrap of one pixel", "ab", 20, 1},
+        {"broken UTF-8, shown plainly", "abc\xff\xfe", 24},
+        {"empty", "", 24},
+        {"huge", "Ñ", 400},
+        {"below a pixel: taken as one", "tiny", 0.25f},
+        {"no size at all", "x", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle style;
+        style.size = c.size;
+        style.wrapWidth = c.wrapWidth;
+        style.align = c.align;
+        style.bold = c.bold;
+        TextExtent measured = MeasureText(c.text, style);
+        auto drawn = RasterizeText(c.text, style);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(measured, (TextExtent{drawn->width(), drawn->height()}));
+        EXPECT_EQ(MeasureText(c.text, style), measured) << "measuring again after drawing";
+        EXPECT_GE(measured.width, 1);
+        EXPECT_GE(measured.height, 1);
+    }
+}
+
+TEST(Labels, MeasureCacheMeasuresOnlyWhenTextOrStyleChanges) {
+    LabelExtent extent;
+    TextStyle style;
+    style.size = 24;
+    TextExtent hola = extent.Update("Hola", style);
+    EXPECT_EQ(extent.Update("Hola", style), hola);
+    EXPECT_EQ(extent.measurements(), 1);
+    EXPECT_GT(extent.Update("Hola, princesa", style).width, hola.width);
+    EXPECT_EQ(extent.measurements(), 2);
+    style.size = 48;
+    EXPECT_GT(extent.Update("Hola, princesa", style).height, hola.height);
+    EXPECT_EQ(extent.measurements(), 3);
+    EXPECT_EQ(extent.Update("", style), (TextExtent{1, extent.Update("", style).height}));
+    EXPECT_EQ(extent.measurements(), 4);
+}
+
 }  // namespace
 }  // namespace rl

@@ -186,4 +186,62 @@ TEST_F(UiDraw, FittedLabelsTakeTheHeightOfTheirLines) {
     EXPECT_NEAR(RectOf(*g)->ScreenRect()->y + RectOf(*g)->size().y, kH, 0.01f) << "grown downwards from the top";
 }
 
+// A label's preferred size comes from measuring, before it is ever drawn,
+// and agrees with what is drawn at each scale of the canvas.
+TEST_F(UiDraw, PreferredSizeIsMeasuredWithoutDrawingAndMatchesTheDrawing) {
+    GameObject* g = CreateUiObject("label", &canvas->gameObject());
+    RectOf(*g)->SetAnchorsAndPivot({0, 0});
+    RectOf(*g)->SetSizeDelta({100, 40});
+    auto* text = g->AddComponent<Text>();
+    text->text = "Hola, princesa";
+    text->fontSize = 20;
+    text->wrap = false;
+    text->alignment = TextAnchor::MiddleLeft;
+
+    for (float scale : {1.f, 2.f, 0.75f}) {
+        SCOPED_TRACE(scale);
+        canvas->scaleFactor = scale;
+        int drawnBefore = text->rasterizations();
+        Vec2 preferred = text->PreferredSize();
+        EXPECT_EQ(text->rasterizations(), drawnBefore) << "measuring draws nothing";
+        EXPECT_GT(preferred.x, 100) << "wider than its rectangle: the text is not cut to it";
+        Frame();
+        EXPECT_NEAR(preferred.x, text->renderedSize().x, 1e-4f);
+        EXPECT_NEAR(preferred.y, text->renderedSize().y, 1e-4f);
+    }
+
+    // Wrapped at the element's width: the height of the wrapped lines, the
+    // width of the text on one line.
+    canvas->scaleFactor = 1;
+    text->wrap = true;
+    Vec2 wrapped = text->PreferredSize();
+    Frame();
+    EXPECT_NEAR(wrapped.y, text->renderedSize().y, 1e-4f);
+    EXPECT_GT(wrapped.y, 1.5f * text->fontSize) << "two lines at least";
+    EXPECT_GT(wrapped.x, 100);
+}
+
+TEST_F(UiDraw, PreferredSizeIsCachedUntilTheLayoutChanges) {
+    GameObject* g = CreateUiObject("label", &canvas->gameObject());
+    RectOf(*g)->SetSizeDelta({200, 40});
+    auto* text = g->AddComponent<Text>();
+    EXPECT_EQ(text->PreferredSize(), Vec2{}) << "no text, no size";
+    text->text = "Vestidos";
+    Vec2 first = text->PreferredSize();
+    int measured = text->measurements();
+    EXPECT_EQ(text->PreferredSize(), first);
+    text->color = Color(1, 0, 0, 0.5f);  // fading or tinting is no new layout
+    EXPECT_EQ(text->PreferredSize(), first);
+    EXPECT_EQ(text->measurements(), measured);
+    text->fontSize = 60;
+    Vec2 bigger = text->PreferredSize();
+    EXPECT_GT(bigger.x, first.x);
+    EXPECT_GT(text->measurements(), measured);
+    measured = text->measurements();
+    RectOf(*g)->SetSizeDelta({20, 40});  // a narrower wrap: more lines
+    EXPECT_GT(text->PreferredSize().y, bigger.y);
+    EXPECT_EQ(text->PreferredSize().x, bigger.x);
+    EXPECT_EQ(text->measurements(), measured + 1) << "only the wrapped height was measured again";
+}
+
 }  // namespace
