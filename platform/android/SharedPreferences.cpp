@@ -10,7 +10,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/Files.h"
 
 namespace rl::android {
 

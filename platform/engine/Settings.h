@@ -55,9 +55,4 @@ public:
     static SettingsStore& Store();
 };
 
-// Writes bytes to a file through a temporary file in the same folder, fsync
-// and rename, then fsyncs the folder. The file gets the given mode. Returns
-// an empty string on success, otherwise what went wrong.
-std::string WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0600);
-
 }  // namespace rl

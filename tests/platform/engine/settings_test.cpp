@@ -106,13 +106,4 @@ TEST(Settings, StaticFacadeUsesTheRunningEngine) {
     EXPECT_TRUE(Settings::Save());  // no file: memory only, and that is not a failure
 }
 
-TEST(WriteFileAtomically, CreatesFoldersAndReplacesWhole) {
-    auto dir = FreshDir("atomic");
-    std::string file = dir + "/nested/deeper/out.txt";
-    EXPECT_EQ(WriteFileAtomically(file, "first", 0644), "");
-    EXPECT_EQ(WriteFileAtomically(file, "second", 0644), "");
-    EXPECT_EQ(Slurp(file), "second");
-    EXPECT_NE(WriteFileAtomically("/proc/definitely/not/here", "x"), "");
-}
-
 }  // namespace
