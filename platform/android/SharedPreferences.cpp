@@ -1,26 +1,22 @@
 #include "platform/android/SharedPreferences.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Device.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/StoreFile.h"
 
 namespace rl::android {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Prefs {
     std::optional<std::string> loadedFrom;  // the folder the values came from
     std::map<std::string, std::string> values;
+    StoreFile file{"SharedPreferences"};
 };
 
 Prefs& State() {
@@ -33,32 +29,11 @@ std::string PathIn(const std::string& folder) { return folder.empty() ? std::str
 void Load(Prefs& p, const std::string& folder) {
     p.loadedFrom = folder;
     p.values.clear();
-    std::string path = PathIn(folder);
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec)) return;
-    std::string problem;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) problem = "cannot be read";
-    else {
-        std::stringstream buf;
-        buf << in.rdbuf();
-        try {
-            auto j = nlohmann::json::parse(buf.str());
-            if (!j.is_object()) throw std::runtime_error("not a JSON object");
-            for (auto& [k, v] : j.items()) {
-                if (!v.is_string()) throw std::runtime_error("value of '" + k + "' is not a text");
-                p.values[k] = v.get<std::string>();
-            }
-        } catch (const std::exception& e) {
-            problem = e.what();
-        }
-    }
-    if (problem.empty()) return;
-    p.values.clear();
-    std::string aside = path + ".corrupt";
-    fs::rename(path, aside, ec);
-    if (ec) Log::Error("SharedPreferences: {} is unusable ({}) and could not be moved aside ({}); starting empty", path, problem, ec.message());
-    else Log::Error("SharedPreferences: {} is unusable ({}); kept as {}; starting empty", path, problem, aside);
+    p.file.Load(PathIn(folder), [&p](const std::string& key, const nlohmann::json& value) -> std::string {
+        if (!value.is_string()) return std::string(KindOf(value)) + ", not a text";
+        p.values[key] = value.get<std::string>();
+        return {};
+    });
 }
 
 Prefs& Loaded() {
@@ -79,23 +54,13 @@ std::string SharedPreferences::GetString(const std::string& key, const std::stri
 bool SharedPreferences::SaveString(const std::string& key, const std::string& value) {
     // The platform's strings are Unicode; bytes that are not UTF-8 would be
     // changed on the way to the file, so they are refused rather than saved altered.
-    try {
-        (void)nlohmann::json({{key, value}}).dump();
-    } catch (const nlohmann::json::exception&) {
-        Log::Error("SharedPreferences: '{}' not saved: the key or value is not valid UTF-8", key);
+    if (!IsValidUtf8(key) || !IsValidUtf8(value)) {
+        Log::Error("SharedPreferences: '{}' not saved: the key or value is not valid UTF-8", Printable(key));
         return false;
     }
     auto& p = Loaded();
     p.values[key] = value;
-    std::string path = PathIn(*p.loadedFrom);
-    if (path.empty()) return true;
-    nlohmann::json j(p.values);
-    std::string err = WriteFileAtomically(path, j.dump(2) + "\n", 0600);
-    if (!err.empty()) {
-        Log::Error("SharedPreferences: '{}' not saved: {}", key, err);
-        return false;
-    }
-    return true;
+    return p.file.Save(nlohmann::json(p.values), "'" + key + "'");
 }
 
 void SharedPreferences::Forget() {

@@ -1,15 +1,7 @@
 #include "platform/engine/Settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cfloat>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -18,101 +10,56 @@
 
 namespace rl {
 
-namespace fs = std::filesystem;
+namespace {
 
-std::string WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
-    static std::atomic<unsigned> counter{0};
-    fs::path target(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
+// Every float in [-2^31, 2^31) converts to int32 without undefined behaviour;
+// both bounds are exact in a float.
+constexpr float kIntFloor = -2147483648.0f;
+constexpr float kIntCeiling = 2147483648.0f;
 
-    std::string tmp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return "cannot create " + tmp + ": " + std::strerror(errno);
-    auto fail = [&](const char* what) {
-        std::string msg = std::string(what) + " " + tmp + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return msg;
-    };
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write");
-        }
-        off += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of");
-    if (::fsync(fd) != 0) return fail("cannot flush");
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return "cannot close " + tmp + ": " + std::strerror(errno);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string msg = "cannot rename " + tmp + " to " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return msg;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return {};
-}
+bool FitsInt(float f) { return f >= kIntFloor && f < kIntCeiling; }  // false for NaN too
 
-// ---------------------------------------------------------------- store
+}  // namespace
 
 void SettingsStore::Open(const std::string& path) {
-    path_ = path;
     values_.clear();
-    if (path.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
+    warnedReads_.clear();
+    file_.Load(path, [this](const std::string& key, const nlohmann::json& value) { return Take(key, value); });
+}
 
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buf;
-    std::string problem;
-    if (!in) problem = "cannot be read";
-    else {
-        buf << in.rdbuf();
-        try {
-            auto j = nlohmann::json::parse(buf.str());
-            if (!j.is_object()) throw std::runtime_error("not a JSON object");
-            for (auto& [k, v] : j.items()) {
-                if (v.is_number_integer()) {
-                    auto n = v.get<int64_t>();
-                    if (n < INT32_MIN || n > INT32_MAX) throw std::runtime_error("value of '" + k + "' out of range");
-                    values_[k] = static_cast<int32_t>(n);
-                } else if (v.is_number_float()) {
-                    values_[k] = v.get<float>();
-                } else if (v.is_string()) {
-                    values_[k] = v.get<std::string>();
-                } else {
-                    throw std::runtime_error("value of '" + k + "' is neither a number nor a text");
-                }
-            }
-        } catch (const std::exception& e) {
-            problem = e.what();
-        }
+// A member of the file becomes a value, or is refused with the reason.
+// Integers must fit int32 as they are; nothing wraps or narrows silently.
+std::string SettingsStore::Take(const std::string& key, const nlohmann::json& v) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return v.dump() + " does not fit a 32-bit integer";
+        values_[key] = static_cast<int32_t>(v.get<uint64_t>());
+    } else if (v.is_number_integer()) {
+        auto n = v.get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) return v.dump() + " does not fit a 32-bit integer";
+        values_[key] = static_cast<int32_t>(n);
+    } else if (v.is_number_float()) {
+        auto d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return v.dump() + " does not fit a 32-bit float";
+        values_[key] = static_cast<float>(d);
+    } else if (v.is_string()) {
+        values_[key] = v.get<std::string>();
+    } else {
+        return std::string(KindOf(v)) + ", not a number or a text";
     }
-    if (problem.empty()) return;
-    values_.clear();
-    std::string aside = path + ".corrupt";
-    fs::rename(path, aside, ec);
-    if (ec) Log::Error("Settings: {} is unusable ({}) and could not be moved aside ({}); starting empty", path, problem, ec.message());
-    else Log::Error("Settings: {} is unusable ({}); kept as {}; starting empty", path, problem, aside);
+    return {};
 }
 
 int32_t SettingsStore::GetInt(const std::string& key, int32_t def) const {
     auto it = values_.find(key);
     if (it == values_.end()) return def;
     if (auto* i = std::get_if<int32_t>(&it->second)) return *i;
-    if (auto* f = std::get_if<float>(&it->second)) return static_cast<int32_t>(*f);
+    if (auto* f = std::get_if<float>(&it->second)) {
+        if (FitsInt(*f)) return static_cast<int32_t>(*f);
+        // Read each frame by some callers: one line says it, not one per frame.
+        if (warnedReads_.insert(key).second)
+            Log::Warning("Settings: '{}' holds {}, which is not a 32-bit integer; reading {} instead", Printable(key), static_cast<double>(*f), def);
+        return def;
+    }
     return def;
 }
 
@@ -131,26 +78,54 @@ float SettingsStore::GetFloat(const std::string& key, float def) const {
     return def;
 }
 
-void SettingsStore::SetInt(const std::string& key, int32_t v) { values_[key] = v; }
-void SettingsStore::SetString(const std::string& key, const std::string& v) { values_[key] = v; }
-void SettingsStore::SetFloat(const std::string& key, float v) { values_[key] = v; }
-void SettingsStore::DeleteKey(const std::string& key) { values_.erase(key); }
-void SettingsStore::DeleteAll() { values_.clear(); }
+// The file is JSON: it holds UTF-8 keys and texts and finite numbers only.
+// What it cannot hold is refused here, where the caller is, rather than
+// failing every later save.
+bool SettingsStore::Refuse(const std::string& key, const char* why) {
+    Log::Warning("Settings: '{}' not set: {}; the old value stays", Printable(key), why);
+    return false;
+}
+
+void SettingsStore::Put(const std::string& key, Value v) {
+    values_[key] = std::move(v);
+    warnedReads_.erase(key);
+}
+
+bool SettingsStore::SetInt(const std::string& key, int32_t v) {
+    if (!IsValidUtf8(key)) return Refuse(key, "the key is not valid UTF-8");
+    Put(key, v);
+    return true;
+}
+
+bool SettingsStore::SetString(const std::string& key, const std::string& v) {
+    if (!IsValidUtf8(key)) return Refuse(key, "the key is not valid UTF-8");
+    if (!IsValidUtf8(v)) return Refuse(key, "the text is not valid UTF-8");
+    Put(key, v);
+    return true;
+}
+
+bool SettingsStore::SetFloat(const std::string& key, float v) {
+    if (!IsValidUtf8(key)) return Refuse(key, "the key is not valid UTF-8");
+    if (!std::isfinite(v)) return Refuse(key, std::isnan(v) ? "NaN is not a number the store keeps" : "an infinite float is not a number the store keeps");
+    Put(key, v);
+    return true;
+}
+
+void SettingsStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+    warnedReads_.erase(key);
+}
+
+void SettingsStore::DeleteAll() {
+    values_.clear();
+    warnedReads_.clear();
+}
 
 bool SettingsStore::Save() {
-    if (path_.empty()) return true;
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
-        else if (auto* f = std::get_if<float>(&v)) j[k] = *f;
-        else j[k] = std::get<std::string>(v);
-    }
-    std::string err = WriteFileAtomically(path_, j.dump(2) + "\n", 0600);
-    if (!err.empty()) {
-        Log::Error("Settings: not saved: {}", err);
-        return false;
-    }
-    ++saves_;
+    for (auto& [k, v] : values_) std::visit([&j, &k](auto& x) { j[k] = x; }, v);
+    if (!file_.Save(j)) return false;
+    if (!file_.path().empty()) ++saves_;
     return true;
 }
 
@@ -161,9 +136,9 @@ int32_t Settings::GetInt(const std::string& key, int32_t def) { return Store().G
 std::string Settings::GetString(const std::string& key, const std::string& def) { return Store().GetString(key, def); }
 float Settings::GetFloat(const std::string& key, float def) { return Store().GetFloat(key, def); }
 bool Settings::HasKey(const std::string& key) { return Store().HasKey(key); }
-void Settings::SetInt(const std::string& key, int32_t v) { Store().SetInt(key, v); }
-void Settings::SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
-void Settings::SetFloat(const std::string& key, float v) { Store().SetFloat(key, v); }
+bool Settings::SetInt(const std::string& key, int32_t v) { return Store().SetInt(key, v); }
+bool Settings::SetString(const std::string& key, const std::string& v) { return Store().SetString(key, v); }
+bool Settings::SetFloat(const std::string& key, float v) { return Store().SetFloat(key, v); }
 void Settings::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 bool Settings::Save() { return Store().Save(); }
 

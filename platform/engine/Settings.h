@@ -1,14 +1,19 @@
 #pragma once
-// Stored settings: integers and strings under string keys.
+// Stored settings: integers, floats and strings under string keys.
 //
 // A write changes memory only; Save() writes the whole store to its file
-// atomically (temporary file in the same folder, fsync, rename, fsync of the
-// folder), so a crash leaves either the old file or the new one. A corrupt
-// file is logged, moved aside and replaced by an empty store.
+// atomically, so a crash leaves either the old file or the new one. Values
+// the file could not hold are refused at the write (a float that is not
+// finite, text that is not UTF-8) and the old value stays. Reading the file
+// drops only what is odd in it; what happens to a file that cannot be read
+// or is not JSON is told in StoreFile.h.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
+
+#include "platform/engine/StoreFile.h"
 
 namespace rl {
 
@@ -17,26 +22,34 @@ public:
     // Opens (or starts) the store kept in this file. Without a file the store
     // lives in memory only and Save() succeeds without writing.
     void Open(const std::string& path);
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
+    // A float outside the integers' range reads as the default, with a warning.
     int32_t GetInt(const std::string& key, int32_t def = 0) const;
     std::string GetString(const std::string& key, const std::string& def = {}) const;
     float GetFloat(const std::string& key, float def = 0) const;
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
-    void SetInt(const std::string& key, int32_t v);
-    void SetString(const std::string& key, const std::string& v);
-    void SetFloat(const std::string& key, float v);
+    // False, with a warning naming the key, when the value was refused.
+    bool SetInt(const std::string& key, int32_t v);
+    bool SetString(const std::string& key, const std::string& v);
+    bool SetFloat(const std::string& key, float v);
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes the store; false (and an error in the log) when it could not.
+    // Writes the store; false when it could not (the cause is logged once).
+    // Never throws.
     bool Save();
     // How many times Save() wrote the file (tests).
     int saves() const { return saves_; }
 
 private:
     using Value = std::variant<int32_t, float, std::string>;
+    std::string Take(const std::string& key, const nlohmann::json& value);
+    bool Refuse(const std::string& key, const char* why);
+    void Put(const std::string& key, Value v);
+
     std::map<std::string, Value> values_;
-    std::string path_;
+    StoreFile file_{"Settings"};
+    mutable std::set<std::string> warnedReads_;  // keys whose odd value was already reported
     int saves_ = 0;
 };
 
@@ -47,17 +60,12 @@ public:
     static std::string GetString(const std::string& key, const std::string& def = {});
     static float GetFloat(const std::string& key, float def = 0);
     static bool HasKey(const std::string& key);
-    static void SetInt(const std::string& key, int32_t v);
-    static void SetString(const std::string& key, const std::string& v);
-    static void SetFloat(const std::string& key, float v);
+    static bool SetInt(const std::string& key, int32_t v);
+    static bool SetString(const std::string& key, const std::string& v);
+    static bool SetFloat(const std::string& key, float v);
     static void DeleteKey(const std::string& key);
     static bool Save();
     static SettingsStore& Store();
 };
-
-// Writes bytes to a file through a temporary file in the same folder, fsync
-// and rename, then fsyncs the folder. The file gets the given mode. Returns
-// an empty string on success, otherwise what went wrong.
-std::string WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0600);
 
 }  // namespace rl

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/Files.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"

@@ -6,7 +6,7 @@
 #include "platform/render/Png.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/detail/Gl.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/Files.h"
 
 namespace rl {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Settings.h"
+#include "platform/engine/Files.h"
 
 namespace rl {
 namespace {

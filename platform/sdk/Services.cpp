@@ -1,13 +1,12 @@
 #include "platform/sdk/Services.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "platform/android/HangWatcher.h"
 #include "platform/android/Permissions.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace rl {
@@ -206,24 +205,12 @@ bool Parse(std::string_view text, const std::string& origin, json& out, std::str
 }  // namespace
 
 bool Services::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "services file " + path + ": cannot be read";
+    FileRead read = ReadRegularFile(path, kMaxFileBytes);
+    if (read.status != FileRead::Status::Read) {
+        error = "services file " + path + ": cannot be read: " + read.problem;
         return false;
     }
-    std::string text;
-    text.resize(kMaxFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        error = "services file " + path + ": cannot be read";
-        return false;
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-        error = "services file " + path + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        return false;
-    }
-    return LoadText(text, path, error);
+    return LoadText(read.bytes, path, error);
 }
 
 bool Services::LoadText(std::string_view text, const std::string& origin, std::string& error) {

@@ -9,12 +9,11 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Log.h"
 #include "tests/platform/device/TempDir.h"
+#include "tests/platform/engine/FileFixtures.h"
 
 using namespace rl;
 using namespace rl::android;
-using rl::testing::ReadFile;
-using rl::testing::TempDir;
-using rl::testing::WriteFile;
+using namespace rl::testing;
 
 namespace {
 
@@ -79,11 +78,36 @@ TEST_F(Prefs, CorruptFileIsKeptAsideAndPreferencesStartEmpty) {
     EXPECT_EQ(Get("a", "default"), "2");
 }
 
-TEST_F(Prefs, NonTextValuesMakeTheFileUnusable) {
-    WriteFile(dir / SharedPreferences::kFileName, "{\"a\": 1}");
+TEST_F(Prefs, ValuesThatAreNotTextsAreDroppedAndTheTextsKept) {
+    WriteFile(dir / SharedPreferences::kFileName, "{\"a\": 1, \"b\": \"2\", \"c\": [\"3\"], \"d\": null}");
     LogCapture log;
+    EXPECT_EQ(Get("b", "d"), "2");
     EXPECT_EQ(Get("a", "d"), "d");
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "value of 'a' is not a text"));
+    EXPECT_EQ(Get("c", "d"), "d");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'a' dropped: a number, not a text"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'c' dropped: an array, not a text"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'d' dropped: null, not a text"));
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(SharedPreferences::kFileName) + ".corrupt")));
+}
+
+TEST_F(Prefs, OddThingsAtThePathAreLeftInPlaceAndNeverReplaced) {
+    std::string file = dir / SharedPreferences::kFileName;
+    for (const OddFile& odd : OddFiles()) {
+        SCOPED_TRACE(odd.name);
+        if (odd.rootReadsIt && RunningAsRoot()) continue;
+        std::filesystem::remove_all(file);
+        SharedPreferences::Forget();
+        odd.make(file);
+        std::string before = Fingerprint(file);
+        LogCapture log;
+        EXPECT_EQ(Get("k", "default"), "default");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, odd.problem));
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(SharedPreferences::SaveString("k", "v" + std::to_string(i)));
+        EXPECT_EQ(log.Count("not saved"), 1);
+        EXPECT_EQ(SharedPreferences::GetString("k", ""), "v2") << "kept in memory for the run";
+        EXPECT_EQ(Fingerprint(file), before);
+        if (odd.rootReadsIt) ::chmod(file.c_str(), 0600);
+    }
 }
 
 TEST_F(Prefs, UnwritableFolderKeepsTheValueForTheRun) {
@@ -91,8 +115,11 @@ TEST_F(Prefs, UnwritableFolderKeepsTheValueForTheRun) {
     UseFolder(dir / "plain");  // a file where the folder should be
     LogCapture log;
     EXPECT_FALSE(SharedPreferences::SaveString("k", "v"));
+    EXPECT_FALSE(SharedPreferences::SaveString("other", "w"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "'k' not saved"));
+    EXPECT_EQ(log.Count("not saved"), 1) << "one line for one cause";
     EXPECT_EQ(SharedPreferences::GetString("k", ""), "v");
+    EXPECT_EQ(SharedPreferences::GetString("other", ""), "w");
 }
 
 TEST_F(Prefs, TextThatIsNotUtf8IsRefusedNotAltered) {

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/sdk/Services.h"
 #include "tests/platform/device/TempDir.h"
+#include "tests/platform/engine/FileFixtures.h"
 
 using namespace rl;
 using json = nlohmann::json;
@@ -147,6 +148,14 @@ TEST_F(ServicesTest, FilesOnDisk) {
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
 
     EXPECT_FALSE(Services::Load(dir.path(), error)) << "a folder is not a file";
+    for (const rl::testing::OddFile& odd : rl::testing::OddFiles()) {
+        SCOPED_TRACE(odd.name);
+        if (odd.rootReadsIt && rl::testing::RunningAsRoot()) continue;
+        TempDir oddDir;
+        odd.make(oddDir / "services.json");
+        EXPECT_FALSE(Services::Load(oddDir / "services.json", error)) << "read without blocking or without end";
+        EXPECT_NE(error.find(odd.problem), std::string::npos) << error;
+    }
 
     WriteFile(dir / "good.json", R"({"gallery": {"folder": "x"}})");
     ASSERT_TRUE(Services::Load(dir / "good.json", error)) << error;
