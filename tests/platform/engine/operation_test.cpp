@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,7 @@ struct OutcomeCase {
     std::function<void(Promise<std::string>&)> complete;  // on a worker; null: cancel on the main thread
     std::string expected;
 };
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.label; }
 
 class OperationOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
