@@ -3,14 +3,13 @@
 // ad loads, downloads. A producer completes one from any thread; the game
 // sees the outcome on the main thread only.
 //
-//   rl::Promise<Texture> promise;                    // main thread
-//   rl::Operation<Texture> op = promise.operation();
-//   std::thread([p = std::move(promise)]() mutable {
-//       if (!p.cancelRequested()) p.Succeed(...);    // or p.Fail(code, text)
-//   }).detach();
+//   rl::Promise<Profile> promise;                  // main thread
+//   rl::Operation<Profile> op = promise.operation();
+//   worker.Hand(std::move(promise));               // the worker, later:
+//       if (!promise.cancelRequested()) promise.Succeed(profile);  // or Fail(code, text)
 //
-//   op.Then(this, [](const rl::Operation<Texture>& done) { ... });
-//   co_await rl::Await(op);  if (op.succeeded()) use(op.value());
+//   op.Then(this, [](const rl::Operation<Profile>& done) { ... });
+//   co_await rl::Await(op);  if (op.succeeded()) Use(op.value());
 //
 // An operation ends exactly once: succeeded with a value, failed with a code
 // and a text, or cancelled. Completions travel through the door of the
@@ -48,9 +47,11 @@ struct OperationError {
     std::string text;
 };
 
-// The code of a failure that no producer reported: the producer let go of its
-// promise without an answer. Producers' own codes are positive.
+// Codes of failures that no producer reported; producers' own codes are
+// positive. Abandoned: the producer let go of its promise without an answer.
+// Empty: the handle was never given an operation.
 inline constexpr int kOperationAbandoned = -1;
+inline constexpr int kOperationEmpty = -2;
 
 namespace detail {
 
@@ -124,8 +125,8 @@ std::shared_ptr<OperationState<T>> NewOperationState() {
 }  // namespace detail
 
 // The game's handle: cheap to copy, all copies see the same operation. Read
-// and use it on the main thread. An empty handle (default-made) is never
-// pending, never succeeds and never calls back.
+// and use it on the main thread. An empty handle (default-made) reads as
+// failed with kOperationEmpty, is over for Await, and never calls back.
 template <class T>
 class Operation {
 public:
@@ -152,7 +153,7 @@ public:
     bool pending() const { return state_ && state_->status() == OperationStatus::Pending; }
     bool done() const { return !pending(); }
     bool succeeded() const { return state_ && state_->status() == OperationStatus::Succeeded; }
-    bool failed() const { return state_ && state_->status() == OperationStatus::Failed; }
+    bool failed() const { return status() == OperationStatus::Failed; }
     bool cancelled() const { return state_ && state_->status() == OperationStatus::Cancelled; }
 
     // Only once succeeded(); asking earlier is a mistake in the caller.
@@ -160,9 +161,10 @@ public:
         if (!succeeded()) detail::OperationMisuse("value() of an operation that has not succeeded");
         return *state_->value;
     }
-    // The failure's code and text; empty unless failed().
+    // The failure's code and text; code 0 and no text unless failed().
     const OperationError& error() const {
-        static const OperationError none;
+        static const OperationError none, empty{kOperationEmpty, "no operation"};
+        if (!state_) return empty;
         return failed() ? state_->error() : none;
     }
 

@@ -29,7 +29,7 @@ enum class NetError {
     Protocol,        // status >= 400, too many redirects, a broken answer
     TooLarge,        // the body (or headers) passed the cap
     Data,            // the body is not what was asked for (a picture that is not one)
-    Cancelled,       // stopped because the operation was cancelled
+    Cancelled,       // a transfer stopped by a cancel; the game sees cancelled(), not this code
 };
 const char* ToString(NetError e);
 inline NetError NetErrorOf(const OperationError& e) { return static_cast<NetError>(e.code); }

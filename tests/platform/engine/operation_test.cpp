@@ -206,7 +206,7 @@ TEST(Operations, CallbacksAddedWhenOverRunInTheNextFrameNotInsideThen) {
     EXPECT_EQ(ok.value(), "known");
 }
 
-TEST(Operations, EmptyHandleNeverWaitsNorCallsBack) {
+TEST(Operations, EmptyHandleReadsAsFailedNeverWaitsNorCallsBack) {
     Engine engine;
     struct Reader : Component {
         bool resumed = false;
@@ -225,8 +225,9 @@ TEST(Operations, EmptyHandleNeverWaitsNorCallsBack) {
     EXPECT_TRUE(r->resumed);
     EXPECT_FALSE(called);
     EXPECT_FALSE(empty.pending());
-    EXPECT_FALSE(empty.succeeded() || empty.failed() || empty.cancelled());
-    EXPECT_EQ(empty.error().code, 0);
+    EXPECT_TRUE(empty.failed());
+    EXPECT_EQ(empty.status(), OperationStatus::Failed);
+    EXPECT_EQ(empty.error().code, kOperationEmpty);
 }
 
 TEST(Operations, ManyWorkersCompleteConcurrently) {
