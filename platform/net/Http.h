@@ -10,7 +10,9 @@
 // while it arrives, a request has a total and a connect time-out, and an
 // answer with a status of 400 or more is a protocol error. Failures carry a
 // NetError as their code and a text that names the address and the cause.
-// Cancelling the operation aborts the transfer. Main thread.
+// Cancelling the operation aborts the transfer. Up to four requests run at
+// once; later ones wait their turn, and their time-outs start when they do.
+// Main thread.
 #include <cstddef>
 #include <string>
 #include <string_view>

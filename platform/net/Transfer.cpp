@@ -93,8 +93,12 @@ Fetched Judge(CURLcode code, Gathered& g, const char* curlText, const std::strin
             return Failure(NetError::Timeout, fmt::format("{}: no complete answer within {} (connect {}): {}", url,
                                                           Seconds(o.timeoutSeconds), Seconds(o.connectTimeoutSeconds), why));
         case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            return Failure(NetError::BadAddress, url + ": refused address (only http and https are fetched): " + why);
+        case CURLE_URL_MALFORMAT: {
+            // The address itself was checked before: it is where a redirect leads.
+            std::string_view to = g.response.Header("location");
+            return Failure(NetError::BadAddress, fmt::format("{}: redirected to a refused address{}{} (only http and https are fetched): {}",
+                                                             url, to.empty() ? "" : " ", to, why));
+        }
         case CURLE_TOO_MANY_REDIRECTS:
             return Failure(NetError::Protocol, fmt::format("{}: more than {} redirects", url, o.maxRedirects));
         default:

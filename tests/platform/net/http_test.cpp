@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"not found", "/nothing-here", NetError::Protocol, "HTTP status 404"},
                       FailureCase{"server error", "/server-error", NetError::Protocol, "HTTP status 503"},
                       FailureCase{"final redirect status", "/not-modified", NetError::Protocol, "HTTP status 304"},
-                      FailureCase{"redirect to a file address", "/redirect-to-file", NetError::BadAddress, "refused address"},
+                      FailureCase{"redirect to a file address", "/redirect-to-file", NetError::BadAddress, "redirected to a refused address file:///etc/passwd"},
                       FailureCase{"endless redirects", "/loop", NetError::Protocol, "more than 5 redirects"},
                       FailureCase{"announced body over the cap", "/announced-large", NetError::TooLarge,
                                   "larger than 1048576 bytes", Capped(1024 * 1024)},
