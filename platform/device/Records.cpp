@@ -1,6 +1,7 @@
 #include "platform/device/Records.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,8 +42,15 @@ std::string AppendLine(const std::string& folder, const std::string& stream, con
     std::filesystem::create_directories(folder, ec);
     if (ec) return "cannot create folder " + folder + ": " + ec.message();
     std::string path = folder + "/" + stream + ".jsonl";
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Non-blocking, so a FIFO put in the record's place cannot stall the
+    // writer; only a regular file is a record.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "cannot write " + path + ": not a regular file";
+    }
     size_t off = 0;
     while (off < line.size()) {
         ssize_t n = ::write(fd, line.data() + off, line.size() - off);

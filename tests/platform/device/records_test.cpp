@@ -1,6 +1,8 @@
 // Records: memory and JSON-lines files, safe stream names, threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <thread>
 
@@ -69,6 +71,21 @@ TEST_F(RecordsTest, UnwritableFolderKeepsMemoryAndSaysSoOnce) {
     EXPECT_FALSE(Records::Append("events", {{"n", 2}}));
     EXPECT_EQ(Records::Count("events"), 2u);
     EXPECT_EQ(log.Count("kept in memory only"), 1);
+}
+
+// A FIFO with nobody reading (or a folder) where a record file should be
+// must not stall the game's thread; the entries stay in memory.
+TEST_F(RecordsTest, ARecordThatIsNotARegularFileIsNotWritten) {
+    TempDir dir;
+    Records::SetFolder(dir.path());
+    ASSERT_EQ(::mkfifo((dir / "events.jsonl").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "ads.jsonl");
+    LogCapture log;
+    EXPECT_FALSE(Records::Append("events", {{"n", 1}}));
+    EXPECT_FALSE(Records::Append("ads", {{"n", 1}}));
+    EXPECT_EQ(Records::Count("events"), 1u);
+    EXPECT_EQ(Records::Count("ads"), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "events.jsonl"));
 }
 
 TEST_F(RecordsTest, InvalidTextIsWrittenAsValidJson) {
