@@ -2,8 +2,12 @@
 // window is opened.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/render/WindowEvents.h"
@@ -269,6 +273,48 @@ TEST(WindowEvents, EscapeAndTheBackKeyAreBackAndClosingIsQuit) {
     quit.type = SDL_QUIT;
     EXPECT_EQ(Translate({Key(SDLK_ESCAPE), Key(SDLK_ESCAPE, true), Key(SDLK_AC_BACK), Key(SDLK_SPACE), quit}),
               (Shown{"back", "back", "quit"}));
+}
+
+// The same through a real window on a throwaway X server (it moves the
+// pointer, so only when asked):
+//   ROSALUME_WINDOW_TEST=1 xvfb-run -a ctest -R WindowEvents
+TEST(WindowEvents, ARealWindowReportsItsWheelAndItsHiding) {
+    const char* want = std::getenv("ROSALUME_WINDOW_TEST");
+    const char* x = std::getenv("DISPLAY");
+    if (!want || std::string(want) != "1" || !x || !*x)
+        GTEST_SKIP() << "set ROSALUME_WINDOW_TEST=1 and run under xvfb-run to include this test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool missing";
+    std::string error;
+    auto display = CreateWindowDisplay(640, 480, error);  // a 640x360 view, 60-unit bars
+    ASSERT_TRUE(display) << error;
+    // Polls until an event of interest arrives (or a second has gone by).
+    auto await = [&](const std::function<bool(const DisplayEvent&)>& wanted) -> Shown {
+        Shown seen;
+        for (int i = 0; i < 100; ++i) {
+            std::vector<DisplayEvent> events;
+            display->PollEvents(events);
+            bool found = false;
+            for (auto& e : events)
+                if (wanted(e)) {
+                    seen.push_back(Show(e));
+                    found = true;
+                }
+            if (found) return seen;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return seen;
+    };
+    auto kind = [](K k) { return [k](const DisplayEvent& e) { return e.kind == k; }; };
+    auto pauses = [](const DisplayEvent& e) { return e.kind == K::Pause || e.kind == K::Resume; };
+    await([](const DisplayEvent&) { return false; });  // let it settle: shown, exposed
+
+    ASSERT_EQ(0, std::system("xdotool search --name '^Rosalume$' mousemove --window %1 100 120 click 4 >/dev/null 2>&1"));
+    EXPECT_EQ(await(kind(K::Scroll)), (Shown{"scroll 100,300 0,1"})) << "wheel up: one step away from the user";
+
+    ASSERT_EQ(0, std::system("xdotool search --name '^Rosalume$' windowunmap --sync %1 >/dev/null 2>&1"));
+    EXPECT_EQ(await(pauses), (Shown{"pause"}));
+    ASSERT_EQ(0, std::system("xdotool search --name '^Rosalume$' windowmap --sync %1 >/dev/null 2>&1"));
+    EXPECT_EQ(await(pauses), (Shown{"resume"}));
 }
 
 }  // namespace
