@@ -183,14 +183,16 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     const float step = 1.f / static_cast<float>(opt.fps);
     double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
     long limitFrames = opt.frames ? *opt.frames : -1;
-    // Without a limit of its own, a run plays its script to the end.
-    if (player && !opt.seconds && !opt.frames)
-        limitSeconds = std::max(limitSeconds, player->script().EndTime() + 0.5);
+    // Without a limit of its own, a run plays its script to the end, on the
+    // script's clock: that one runs on while the game is paused.
+    const bool untilScriptEnds = player && !opt.seconds && !opt.frames;
+    if (untilScriptEnds) limitSeconds = std::max(limitSeconds, player->script().EndTime() + 0.5);
     auto last = std::chrono::steady_clock::now();
     std::vector<DisplayEvent> events;
     while (!quit) {
         if (limitFrames >= 0 && static_cast<long>(engine.frameCount()) >= limitFrames) break;
-        if (engine.time() + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
+        const double elapsed = untilScriptEnds ? player->now() : engine.time();
+        if (elapsed + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
         float dt = step;
         if (!opt.headless) {
             auto now = std::chrono::steady_clock::now();
