@@ -159,6 +159,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
         return r;
     };
     if (!size.empty() && !ParseSize(size, o.width, o.height, error)) return fail(error);
+    if (app.count("--input") && o.inputScript.empty()) return fail("--input needs the name of a script file");
     for (auto& s : shotsAt) {
         TimedFile t;
         if (!ParseTimedFile(s, t, error)) return fail("--screenshot-at: " + error);

@@ -60,6 +60,7 @@ TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
         {{"--safe-area", "1,2,3"}, "--safe-area"},
         {{"--safe-area", "0,0,0,10"}, "positive"},
         {{"--memory-mb", "0"}, "--memory-mb"},
+        {{"--input", ""}, "--input needs the name of a script file"},
         // Numbers that are not finite, or past what a run can mean. A NaN
         // slips past every comparison, so it must be caught by name.
         {{"--seconds", "nan"}, "--seconds: 'nan' is not a finite number of seconds"},
