@@ -1,6 +1,6 @@
 // The input-script parser on arbitrary bytes: it must never crash, and it
-// either gives commands that keep their promises or an error that names the
-// file and a line.
+// either gives commands that keep their promises (finite times within a day,
+// finite places on the picture) or an error that names the file and a line.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,10 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     double last = 0;
     for (const auto& c : script->commands) {
-        if (!std::isfinite(c.at) || c.at < 0 || c.at < last || c.line < 1) std::abort();
-        if (c.from.x < 0 || c.from.y < 0 || c.to.x < 0 || c.to.y < 0 || c.seconds < 0) std::abort();
+        if (!std::isfinite(c.at) || c.at < 0 || c.at > rl::kMaxScriptSeconds || c.at < last || c.line < 1) std::abort();
+        if (!std::isfinite(c.seconds) || c.seconds < 0 || c.seconds > rl::kMaxScriptSeconds) std::abort();
+        for (rl::Vec2 p : {c.from, c.to})
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0 || p.y < 0) std::abort();
+        if (!std::isfinite(c.wheelSteps) || std::fabs(c.wheelSteps) > 1000) std::abort();
         last = c.at;
     }
-    if (!std::isfinite(script->EndTime())) std::abort();
+    // Every script ends within two days: the last time plus the longest drag.
+    if (!std::isfinite(script->EndTime()) || script->EndTime() > 2 * rl::kMaxScriptSeconds) std::abort();
     return 0;
 }

@@ -4,10 +4,31 @@
 #include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "platform/input/InputScript.h"
 
 namespace rl::app {
 
 namespace {
+
+// Screen positions beyond this are a typo, not a place on a screen.
+constexpr double kMaxPixels = 100000;
+
+std::string Shown(double v) { return fmt::format("{}", v); }
+
+// A finite number within [lo, hi]. CLI11's own Range lets NaN through, and
+// a NaN that slips past every comparison would silently switch a limit off.
+CLI::Validator FiniteIn(double lo, double hi, const char* unit) {
+    return CLI::Validator(
+        [lo, hi, unit](std::string& text) -> std::string {
+            auto v = ParseFiniteNumber(text);
+            if (!v) return fmt::format("'{}' is not a finite number of {}", text, unit);
+            if (*v < lo || *v > hi) return fmt::format("{} {} is out of range ({} to {})", text, unit, Shown(lo), Shown(hi));
+            return "";
+        },
+        fmt::format("NUMBER in [{} - {}]", Shown(lo), Shown(hi)));
+}
 
 bool ParseTimedFile(const std::string& text, TimedFile& out, std::string& error) {
     auto colon = text.find(':');
@@ -15,14 +36,17 @@ bool ParseTimedFile(const std::string& text, TimedFile& out, std::string& error)
         error = "expected SECONDS:FILE, got '" + text + "'";
         return false;
     }
-    try {
-        size_t used = 0;
-        out.seconds = std::stod(text.substr(0, colon), &used);
-        if (used != colon || out.seconds < 0) throw std::invalid_argument("seconds");
-    } catch (...) {
-        error = "'" + text.substr(0, colon) + "' is not a number of seconds (in '" + text + "')";
+    std::string seconds = text.substr(0, colon);
+    auto v = ParseFiniteNumber(seconds);
+    if (!v || *v < 0) {
+        error = "'" + seconds + "' is not a number of seconds (in '" + text + "')";
         return false;
     }
+    if (*v > kMaxScriptSeconds) {
+        error = fmt::format("{} seconds is longer than a day ({} at most, in '{}')", seconds, kMaxScriptSeconds, text);
+        return false;
+    }
+    out.seconds = *v;
     out.file = text.substr(colon + 1);
     return true;
 }
@@ -41,16 +65,24 @@ bool ParseSize(const std::string& text, int& w, int& h, std::string& error) {
 }
 
 bool ParseSafeArea(const std::string& text, Rect& out, std::string& error) {
-    std::istringstream in(text);
-    float v[4];
-    char c;
+    double v[4];
+    size_t start = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!(in >> v[i])) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
-        if (i < 3 && (!(in >> c) || c != ',')) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
+        size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
+        auto n = ParseFiniteNumber(std::string_view(text).substr(start, comma - start));
+        if (!n) { error = "--safe-area expects X,Y,W,H as finite numbers, got '" + text + "'"; return false; }
+        v[i] = *n;
+        start = comma + 1;
     }
-    if (in >> c) { error = "--safe-area expects X,Y,W,H, got '" + text + "'"; return false; }
     if (v[2] <= 0 || v[3] <= 0) { error = "--safe-area needs a positive width and height, got '" + text + "'"; return false; }
-    out = Rect(v[0], v[1], v[2], v[3]);
+    if (v[0] < 0 || v[1] < 0) { error = "--safe-area starts inside the screen (X and Y from 0), got '" + text + "'"; return false; }
+    for (double n : v)
+        if (n > kMaxPixels) {
+            error = fmt::format("--safe-area: {} is larger than any screen ({} pixels at most), in '{}'", n, kMaxPixels, text);
+            return false;
+        }
+    out = Rect(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3]));
     return true;
 }
 
@@ -74,16 +106,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     std::string size, safeArea;
     std::vector<std::string> shotsAt, dumpsAt;
     int frames = -1, memoryMb = -1, dpi = -1;
-    double seconds = -1;
+    double seconds = 0;
     std::string language, country, model, clock;
 
     app.add_flag("--headless", o.headless, "Run without a window (also chosen when there is no display)");
     app.add_option("--size", size, "Game view size WIDTHxHEIGHT (default 1280x720)");
     app.add_option("--fps", o.fps, "Fixed steps per game second when headless (default 60)")->check(CLI::Range(1, 1000));
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::Range(0, 100000000));
-    app.add_option("--seconds", seconds, "Stop after this many game seconds")->check(CLI::Range(0.0, 1e7));
+    app.add_option("--seconds", seconds, "Stop after this many seconds of run time (a day at most)")
+        ->check(FiniteIn(0, kMaxScriptSeconds, "seconds"));
     app.add_option("--scene", o.scene, "Scene to start in");
-    app.add_option("--input", o.inputScript, "Input script to play")->check(CLI::ExistingFile);
+    // The script reader judges the file itself (it must be a regular one).
+    app.add_option("--input", o.inputScript, "Input script to play");
     app.add_option("--data-dir", o.dataDir, "Folder for stored settings and records");
     app.add_option("--gallery", o.galleryDir, "Folder that stands for the photo gallery");
     app.add_option("--services", o.servicesFile, "JSON file describing how the stand-in services behave")->check(CLI::ExistingFile);
@@ -128,6 +162,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
         return r;
     };
     if (!size.empty() && !ParseSize(size, o.width, o.height, error)) return fail(error);
+    if (app.count("--input") && o.inputScript.empty()) return fail("--input needs the name of a script file");
     for (auto& s : shotsAt) {
         TimedFile t;
         if (!ParseTimedFile(s, t, error)) return fail("--screenshot-at: " + error);
@@ -148,7 +183,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
         if (!o.clock) return fail("--clock: '" + clock + "' is not a date and time: " + error);
     }
     if (frames >= 0) o.frames = frames;
-    if (seconds >= 0) o.seconds = seconds;
+    if (app.count("--seconds")) o.seconds = seconds;
     if (app.count("--language")) o.language = language;
     if (app.count("--country")) o.country = country;
     if (memoryMb > 0) o.memoryMb = memoryMb;

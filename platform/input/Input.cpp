@@ -22,6 +22,7 @@ struct State {
 
     bool down = false, held = false, up = false, back = false;
     Vec2 position{};
+    Vec2 scroll{};
 };
 
 State& S() {
@@ -34,6 +35,7 @@ State& S() {
 void ApplyQueue(Engine& engine) {
     State& s = S();
     s.down = s.up = s.back = false;
+    s.scroll = {};
     while (!s.queue.empty()) {
         DisplayEvent e = s.queue.front();
         bool stop = false;
@@ -56,6 +58,10 @@ void ApplyQueue(Engine& engine) {
                 s.held = false;
                 s.up = true;
                 stop = true;
+                break;
+            case DisplayEvent::Kind::Scroll:
+                s.position = {e.x, e.y};
+                s.scroll += Vec2{e.wheelX, e.wheelY};
                 break;
             case DisplayEvent::Kind::Back:
                 if (s.back) return;  // stays queued for the next frame
@@ -83,6 +89,7 @@ void RunInputStage(Engine& engine) {
     sample.pressed = s.down;
     sample.held = s.held;
     sample.released = s.up;
+    sample.scrollDelta = s.scroll;
     EventSystem::Current().Process(sample);
 }
 
@@ -92,6 +99,7 @@ bool Input::GetPointerDown() { return S().down; }
 bool Input::GetPointer() { return S().held; }
 bool Input::GetPointerUp() { return S().up; }
 Vec2 Input::pointerPosition() { return S().position; }
+Vec2 Input::scrollDelta() { return S().scroll; }
 bool Input::GetBackDown() { return S().back; }
 
 void Input::Install(Engine& engine) {
@@ -101,6 +109,7 @@ void Input::Install(Engine& engine) {
     s.engine = &engine;
     s.queue.clear();
     s.down = s.held = s.up = s.back = false;
+    s.scroll = {};
     Vec2 view = Renderer::ViewSize();
     s.position = {view.x / 2, view.y / 2};
     EventSystem::Current().Reset();
@@ -120,6 +129,7 @@ void Input::Uninstall() {
     s.hook = 0;
     s.queue.clear();
     s.down = s.held = s.up = s.back = false;
+    s.scroll = {};
     EventSystem::Current().Reset();
 }
 

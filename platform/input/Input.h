@@ -1,13 +1,15 @@
 #pragma once
-// Input: the primary pointer (the left mouse button or the first touch) and
-// the back key, as a per-frame snapshot taken in the engine's input stage.
+// Input: the primary pointer (the left mouse button or the first touch), the
+// mouse wheel and the back key, as a per-frame snapshot taken in the
+// engine's input stage.
 //
 // Events reach it through Feed (the display's window events, an input
 // script's); the input stage applies them in order until a change of the
 // pointer (down or up) or a second back press, and the rest waits for the
 // next frame. So a down and an up fed together make a press in one frame and
 // a lift in the next, as a real finger would, and the press happens where
-// the pointer went down even when moves follow it in the queue. Focus and pause
+// the pointer went down even when moves follow it in the queue. Wheel turns
+// of one frame add up and move the pointer to where the wheel turned. Focus and pause
 // events go to every component's OnApplicationFocus / OnApplicationPause.
 // After the snapshot, the event system turns the pointer into UI events.
 //
@@ -29,6 +31,7 @@ public:
     static bool GetPointer();      // is down
     static bool GetPointerUp();    // was lifted this frame
     static Vec2 pointerPosition();
+    static Vec2 scrollDelta();     // wheel steps this frame (see DisplayEvent)
     static bool GetBackDown();     // back key pressed this frame
 
     // Registers the input stage hook on this engine (replacing an earlier

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
+
+#include "platform/engine/Files.h"
 
 namespace rl {
 namespace {
@@ -19,6 +17,8 @@ using Verb = ScriptCommand::Verb;
 // Image pixels beyond this are a typo, not a place on a screen (and would
 // not fit the float a position is kept in).
 constexpr double kMaxCoordinate = 100000;
+// No wheel turns further in one go.
+constexpr double kMaxWheelSteps = 1000;
 
 struct VerbInfo {
     const char* name;
@@ -28,6 +28,7 @@ struct VerbInfo {
 constexpr VerbInfo kVerbs[] = {
     {"tap", Verb::Tap},           {"down", Verb::Down},         {"move", Verb::Move},
     {"up", Verb::Up},             {"drag", Verb::Drag},         {"tap-object", Verb::TapObject},
+    {"scroll", Verb::Scroll},
     {"key", Verb::KeyBack},       {"focus", Verb::FocusLost},   {"pause", Verb::Pause},
     {"resume", Verb::Resume},     {"low-memory", Verb::LowMemory}, {"screenshot", Verb::Screenshot},
     {"dump", Verb::Dump},         {"quit", Verb::Quit},
@@ -74,11 +75,15 @@ std::string_view StripComment(std::string_view line) {
     return line;
 }
 
-std::optional<double> Number(std::string_view s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+// A time or a duration: a finite number of seconds within a day.
+std::optional<std::string> Seconds(std::string_view s, const char* what, double& out) {
+    auto v = ParseFiniteNumber(s);
+    if (!v) return fmt::format("'{}' is not a {} in seconds", s, what);
+    if (*v < 0) return fmt::format("{} {} is negative", what, s);
+    if (*v > kMaxScriptSeconds)
+        return fmt::format("{} {} is longer than a day ({} seconds at most)", what, s, kMaxScriptSeconds);
+    out = *v;
+    return std::nullopt;
 }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -95,10 +100,7 @@ std::optional<std::string> ParseLine(std::string_view line, ScriptCommand& c) {
     std::vector<Token> t = Tokenize(line);
     if (t[0].text != "at") return fmt::format("expected 'at SECONDS VERB ...', found '{}'", t[0].text);
     if (t.size() < 2) return std::string("'at' needs a time in seconds and a verb");
-    auto at = Number(t[1].text);
-    if (!at) return fmt::format("'{}' is not a time in seconds", t[1].text);
-    if (*at < 0) return fmt::format("time {} is negative", t[1].text);
-    c.at = *at;
+    if (auto e = Seconds(t[1].text, "time", c.at)) return e;
     if (t.size() < 3) return std::string("missing verb after the time; verbs: ") + VerbList();
     std::string_view verb = t[2].text;
     const VerbInfo* info = nullptr;
@@ -115,7 +117,7 @@ std::optional<std::string> ParseLine(std::string_view line, ScriptCommand& c) {
     auto coordinates = [&](size_t first, size_t count, double* out) -> std::optional<std::string> {
         for (size_t i = 0; i < count; ++i) {
             std::string_view s = t[3 + first + i].text;
-            auto v = Number(s);
+            auto v = ParseFiniteNumber(s);
             if (!v) return fmt::format("'{}': '{}' is not a number", verb, s);
             if (*v < 0) return fmt::format("'{}': coordinate {} is negative (image pixels start at 0)", verb, s);
             if (*v > kMaxCoordinate)
@@ -140,12 +142,22 @@ std::optional<std::string> ParseLine(std::string_view line, ScriptCommand& c) {
             if (auto e = exactly(5, "X1 Y1 X2 Y2 SECONDS")) return e;
             double xy[4];
             if (auto e = coordinates(0, 4, xy)) return e;
-            auto secs = Number(t[7].text);
-            if (!secs) return fmt::format("'drag': '{}' is not a duration in seconds", t[7].text);
-            if (*secs < 0) return fmt::format("'drag': duration {} is negative", t[7].text);
+            if (auto e = Seconds(t[7].text, "duration", c.seconds)) return "'drag': " + *e;
             c.from = {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
             c.to = {static_cast<float>(xy[2]), static_cast<float>(xy[3])};
-            c.seconds = *secs;
+            return std::nullopt;
+        }
+        case Verb::Scroll: {
+            if (auto e = exactly(3, "X Y STEPS")) return e;
+            double xy[2];
+            if (auto e = coordinates(0, 2, xy)) return e;
+            auto steps = ParseFiniteNumber(t[5].text);
+            if (!steps) return fmt::format("'scroll': '{}' is not a number of wheel steps", t[5].text);
+            if (std::fabs(*steps) > kMaxWheelSteps)
+                return fmt::format("'scroll': {} wheel steps is more than a wheel turns ({} at most either way)",
+                                   t[5].text, kMaxWheelSteps);
+            c.from = c.to = {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
+            c.wheelSteps = static_cast<float>(*steps);
             return std::nullopt;
         }
         case Verb::TapObject:
@@ -183,6 +195,13 @@ std::optional<std::string> ParseLine(std::string_view line, ScriptCommand& c) {
 }
 
 }  // namespace
+
+std::optional<double> ParseFiniteNumber(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
 
 const char* ToString(ScriptCommand::Verb verb) {
     switch (verb) {
@@ -233,18 +252,12 @@ std::optional<InputScript> InputScript::ParseText(const std::string& file, std::
 }
 
 std::optional<InputScript> InputScript::Parse(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot read the input script: {}", file, std::strerror(errno));
+    FileRead read = ReadRegularFile(file, kMaxScriptBytes);
+    if (read.status != FileRead::Status::Read) {
+        error = fmt::format("{}: cannot read the input script: {}", file, read.problem);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = fmt::format("{}: cannot read the input script", file);
-        return std::nullopt;
-    }
-    return ParseText(file, text.str(), error);
+    return ParseText(file, read.bytes, error);
 }
 
 double InputScript::EndTime() const {

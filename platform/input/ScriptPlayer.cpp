@@ -15,7 +15,7 @@ namespace {
 
 using Verb = ScriptCommand::Verb;
 
-// A command is due once the frame's time has reached it; the slack absorbs
+// A command is due once the script's time has reached it; the slack absorbs
 // the rounding of a fixed step added up frame after frame.
 constexpr double kSlack = 1e-4;
 
@@ -77,6 +77,21 @@ GameObject* FindObjectByPath(std::string_view path) {
     return matches.empty() ? nullptr : matches.front();
 }
 
+void ScriptClock::Start(double unscaledTime, double realtime) {
+    now_ = unscaled_ = unscaledTime;
+    real_ = realtime;
+}
+
+double ScriptClock::Advance(double unscaledTime, double realtime) {
+    const double unscaledStep = unscaledTime - unscaled_;
+    const double realStep = realtime - real_;
+    unscaled_ = unscaledTime;
+    real_ = realtime;
+    if (unscaledStep > 0) now_ += unscaledStep;
+    else if (realStep > 0) now_ += realStep;
+    return now_;
+}
+
 ScriptPlayer::ScriptPlayer(InputScript script) : script_(std::move(script)) {}
 
 ScriptPlayer::~ScriptPlayer() { Uninstall(); }
@@ -85,6 +100,7 @@ void ScriptPlayer::Install(Engine& engine, ScriptHost& host) {
     Uninstall();
     engine_ = &engine;
     host_ = &host;
+    clock_.Start(engine.unscaledTime(), engine.realtime());
     source_ = Input::AddSource([this] { FeedDue(); });
     auto token = std::make_shared<int>(0);
     hookAlive_ = token;
@@ -112,10 +128,11 @@ Vec2 ScriptPlayer::ToScreen(Vec2 image) const {
     return {image.x, view.y - image.y};
 }
 
-void ScriptPlayer::FeedPointer(int kind, Vec2 screen) {
+void ScriptPlayer::FeedPointer(int kind, Vec2 screen, float wheelSteps) {
     DisplayEvent e{static_cast<DisplayEvent::Kind>(kind)};
     e.x = screen.x;
     e.y = screen.y;
+    e.wheelY = wheelSteps;
     Input::Feed(e);
 }
 
@@ -130,10 +147,11 @@ void ScriptPlayer::Fail(const ScriptCommand& c, const std::string& what) {
 
 void ScriptPlayer::FeedDue() {
     if (!engine_ || failed_) return;
-    const double now = engine_->time();
+    const double now = clock_.Advance(engine_->unscaledTime(), engine_->realtime());
     constexpr int kDown = static_cast<int>(DisplayEvent::Kind::PointerDown);
     constexpr int kUp = static_cast<int>(DisplayEvent::Kind::PointerUp);
     constexpr int kMove = static_cast<int>(DisplayEvent::Kind::PointerMove);
+    constexpr int kScroll = static_cast<int>(DisplayEvent::Kind::Scroll);
 
     // Drags under way move on (or end) before new commands start.
     for (size_t i = 0; i < drags_.size();) {
@@ -166,6 +184,7 @@ void ScriptPlayer::FeedDue() {
                 FeedPointer(kDown, ToScreen(c.from));
                 drags_.push_back({&c});
                 break;
+            case Verb::Scroll: FeedPointer(kScroll, ToScreen(c.from), c.wheelSteps); break;
             case Verb::TapObject: {
                 GameObject* g = FindObjectByPath(c.argument);
                 if (!g) return Fail(c, fmt::format("tap-object: no object at path '{}'", c.argument));

@@ -14,11 +14,17 @@ namespace rl {
 class RenderTexture;
 
 struct DisplayEvent {
-    enum class Kind { PointerDown, PointerUp, PointerMove, Back, FocusLost, FocusGained, Pause, Resume, Quit, Resized };
+    enum class Kind {
+        PointerDown, PointerUp, PointerMove, Scroll, Back, FocusLost, FocusGained, Pause, Resume, Quit, Resized,
+    };
     Kind kind;
-    // Pointer events: game-view pixels, origin bottom left, y up.
+    // Pointer events and Scroll: game-view pixels, origin bottom left, y up.
     // Resized: the new game-view width and height.
     float x = 0, y = 0;
+    // Scroll: how far the wheel turned, in wheel steps (fractions from
+    // smooth wheels and touchpads); y positive away from the user, x
+    // positive to the right.
+    float wheelX = 0, wheelY = 0;
 };
 
 class Display {

@@ -1,6 +1,7 @@
 // Desktop window: SDL2 with a GLES 3.0 context. The game view is the largest
 // 16:9 rectangle that fits the window's drawable area; it is drawn offscreen
-// and copied into the window, centred, with black bars around it.
+// and copied into the window, centred, with black bars around it. What its
+// events mean to the game is WindowEvents' business.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/render/Display.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/WindowEvents.h"
 #include "platform/render/detail/Gl.h"
 #include "platform/render/detail/OpenDisplay.h"
 
@@ -56,6 +58,10 @@ public:
         SDL_GL_MakeCurrent(window_, context_);
         SDL_GL_SetSwapInterval(1);
         gl::OnContextCreated();
+        events_.isTouchScreen = [](SDL_TouchID id) {
+            SDL_TouchDeviceType type = SDL_GetTouchDeviceType(id);
+            return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+        };
         Relayout();
         if (!view_->GlFramebuffer()) {
             error = "cannot create the game view";
@@ -84,51 +90,14 @@ public:
     }
 
     void PollEvents(std::vector<DisplayEvent>& out) override {
-        using K = DisplayEvent::Kind;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: out.push_back({K::Quit}); break;
-                case SDL_KEYDOWN:
-                    if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                        out.push_back({K::Back});
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        Vec2 p = ToView(e.button.x, e.button.y);
-                        if (box_.Contains(p)) {
-                            out.push_back({K::PointerDown, p.x, p.y});
-                            pointerDown_ = true;
-                        }
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
-                        Vec2 p = Clamped(ToView(e.button.x, e.button.y));
-                        out.push_back({K::PointerUp, p.x, p.y});
-                        pointerDown_ = false;
-                    }
-                    break;
-                case SDL_MOUSEMOTION: {
-                    Vec2 p = Clamped(ToView(e.motion.x, e.motion.y));
-                    out.push_back({K::PointerMove, p.x, p.y});
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    switch (e.window.event) {
-                        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({K::FocusLost}); break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({K::FocusGained}); break;
-                        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({K::Pause}); break;
-                        case SDL_WINDOWEVENT_RESTORED: out.push_back({K::Resume}); break;
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            if (Relayout())
-                                out.push_back({K::Resized, static_cast<float>(width()), static_cast<float>(height())});
-                            break;
-                        default: break;
-                    }
-                    break;
-                default: break;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (Relayout())
+                    out.push_back({DisplayEvent::Kind::Resized, static_cast<float>(width()), static_cast<float>(height())});
+                continue;
             }
+            events_.Translate(e, Geometry(), out);
         }
     }
 
@@ -165,14 +134,12 @@ private:
         return true;
     }
 
-    Vec2 ToView(int x, int y) const {
-        int ww = 1, wh = 1, dw = 1, dh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        return box_.WindowToView(static_cast<float>(x), static_cast<float>(y), dh, static_cast<float>(dw) / std::max(ww, 1));
-    }
-    Vec2 Clamped(Vec2 p) const {
-        return {Clamp(p.x, 0.f, static_cast<float>(width())), Clamp(p.y, 0.f, static_cast<float>(height()))};
+    WindowGeometry Geometry() const {
+        WindowGeometry g;
+        SDL_GetWindowSize(window_, &g.windowWidth, &g.windowHeight);
+        SDL_GL_GetDrawableSize(window_, &g.drawableWidth, &g.drawableHeight);
+        g.box = box_;
+        return g;
     }
 
     bool initialised_ = false;
@@ -180,7 +147,7 @@ private:
     SDL_GLContext context_ = nullptr;
     std::shared_ptr<RenderTexture> view_;
     Letterbox box_;
-    bool pointerDown_ = false;
+    WindowEvents events_;
 };
 
 }  // namespace

@@ -127,6 +127,7 @@ void EventSystem::Process(const PointerSample& sample) {
     }
     if (down_) Drag();
     if (sample.released && down_) Release();
+    if (sample.scrollDelta != Vec2{}) Scroll(sample.position, sample.scrollDelta);
 }
 
 void EventSystem::Press(Vec2 position) {
@@ -192,6 +193,15 @@ void EventSystem::Release() {
     data_.rawPointerPress = nullptr;
     data_.pointerDrag = nullptr;
     down_ = false;
+}
+
+void EventSystem::Scroll(Vec2 position, Vec2 steps) {
+    Canvas::UpdateAll();
+    GameObject* target = FindHandler(ObjectOf(Raycast(position)), PointerEventKind::Scroll);
+    if (!target) return;
+    data_.scrollDelta = steps;
+    Send(target, PointerEventKind::Scroll, data_);
+    data_.scrollDelta = {};
 }
 
 }  // namespace rl

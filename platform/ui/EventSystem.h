@@ -12,6 +12,9 @@
 //   gets its PointerUp as the drag begins.
 // - Click: on release, to the pressed element, when the release is over an
 //   element whose click handler is that same element and no drag began.
+// - Scroll: a turn of the mouse wheel goes to the element under the pointer
+//   or its nearest parent that handles scrolling, whether or not the pointer
+//   is down; scrollDelta carries it, in wheel steps, for that event only.
 //
 // The input module (platform/input) calls Process once per frame in the
 // input stage; tests call it with samples of their own.
@@ -30,6 +33,7 @@ struct PointerSample {
     bool pressed = false;   // went down this frame
     bool held = false;      // down now
     bool released = false;  // lifted this frame
+    Vec2 scrollDelta{};     // wheel steps this frame, y positive away from the user
 };
 
 struct RaycastHit {
@@ -64,6 +68,7 @@ private:
     void Press(Vec2 position);
     void Drag();
     void Release();
+    void Scroll(Vec2 position, Vec2 steps);
 
     PointerEventData data_;
     bool down_ = false;

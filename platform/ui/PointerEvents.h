@@ -5,7 +5,8 @@
 // The event system looks for handlers on the object under the pointer and,
 // failing that, on its parents: pointer down, up and click go to the nearest
 // object that handles that kind; a drag goes to the nearest object that
-// handles any of the drag kinds.
+// handles any of the drag kinds; a wheel turn (Scroll) to the nearest object
+// under the pointer that handles scrolling.
 #include <cstdint>
 
 #include "platform/engine/GameObject.h"
@@ -35,7 +36,7 @@ struct PointerEventData {
     Vec2 position;          // screen pixels, origin bottom left
     Vec2 delta;             // movement since the last event
     Vec2 pressPosition;     // where the pointer went down
-    Vec2 scrollDelta;       // Scroll only
+    Vec2 scrollDelta;       // Scroll only: wheel steps, y positive away from the user
     bool dragging = false;  // a drag has begun (and not ended)
     bool eligibleForClick = false;
     Ref<GameObject> pointerEnter;       // top-most hit when the pointer last went down or up

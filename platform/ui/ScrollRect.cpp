@@ -86,21 +86,15 @@ void ScrollRect::OnDrag(PointerEventData& data) {
     auto local = view ? view->ScreenToLocal(data.position) : std::nullopt;
     if (!local) return;
     UpdateBounds();
-    Vec2 position = contentStart_ + (*local - pointerStart_);
-    Vec2 offset = CalculateOffset(position - content->anchoredPosition);
-    position += offset;
-    if (movementType == ScrollMovement::Elastic) {
-        if (offset.x != 0) position.x -= RubberDelta(offset.x, viewBounds_.w);
-        if (offset.y != 0) position.y -= RubberDelta(offset.y, viewBounds_.h);
-    }
-    SetContentPosition(position);
+    SetContentPosition(Constrained(contentStart_ + (*local - pointerStart_)));
 }
 
 void ScrollRect::OnScroll(PointerEventData& data) {
     if (!isActiveAndEnabled() || !content) return;
     UpdateBounds();
     Vec2 delta = data.scrollDelta;
-    // Wheel down scrolls the content up.
+    // A wheel turned away from the user brings what lies above into view:
+    // the content moves down.
     delta.y = -delta.y;
     if (vertical && !horizontal) {
         if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
@@ -112,9 +106,17 @@ void ScrollRect::OnScroll(PointerEventData& data) {
     }
     if (dragging_) return;
     scrolling_ = true;
-    Vec2 position = content->anchoredPosition + delta * scrollSensitivity;
-    if (movementType == ScrollMovement::Clamped) position += CalculateOffset(position - content->anchoredPosition);
-    SetContentPosition(position);
+    SetContentPosition(Constrained(content->anchoredPosition + delta * scrollSensitivity));
+}
+
+Vec2 ScrollRect::Constrained(Vec2 position) {
+    Vec2 offset = CalculateOffset(position - content->anchoredPosition);
+    position += offset;
+    if (movementType == ScrollMovement::Elastic) {
+        if (offset.x != 0) position.x -= RubberDelta(offset.x, viewBounds_.w);
+        if (offset.y != 0) position.y -= RubberDelta(offset.y, viewBounds_.h);
+    }
+    return position;
 }
 
 void ScrollRect::LateUpdate() {

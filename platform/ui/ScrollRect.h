@@ -3,7 +3,9 @@
 // (its own rectangle when unset) along the enabled axes. Elastic views
 // stretch past their bounds with resistance and spring back; with inertia the
 // content keeps moving after the finger lifts and slows down by
-// decelerationRate per second. A disabled (or inactive) view ignores drags;
+// decelerationRate per second. The mouse wheel over the view moves the
+// content too, scrollSensitivity canvas units a step, held to the bounds as
+// a drag is (clamped, or stretched with resistance when elastic). A disabled (or inactive) view ignores drags;
 // disabling it mid-drag stops it at once, and a drag that began before it was
 // enabled again does not move it.
 //
@@ -30,7 +32,8 @@ public:
     float elasticity = 0.1f;        // seconds the spring takes, roughly
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity kept after one second
-    float scrollSensitivity = 1;
+    // A desktop wheel step scrolls about three lines of text; this is as far.
+    float scrollSensitivity = 40;
     Vec2 velocity{};                // canvas units per second
     Event<Vec2> onValueChanged;     // normalized position
 
@@ -62,6 +65,9 @@ public:
 private:
     RectTransform* viewRect() const;
     void UpdateBounds();
+    // Where the content may go when asked to `position`: inside its bounds
+    // when clamped, stretched with resistance past them when elastic.
+    Vec2 Constrained(Vec2 position);
     void SetContentPosition(Vec2 p);
     static float RubberDelta(float overStretching, float viewSize);
 

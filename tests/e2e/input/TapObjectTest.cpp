@@ -11,6 +11,7 @@
 #include "platform/app/Host.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Png.h"
 #include "platform/ui/Button.h"
@@ -28,9 +29,22 @@ namespace fs = std::filesystem;
 
 bool g_built = false;
 
+// Stops game time while the application is paused, as the engine itself
+// will; counts the frames it is updated in (a paused engine updates nothing).
+struct Freezer : Component {
+    static inline int updates = 0;
+    void Update() override {
+        // Should the run not end while paused, it goes on after a while and
+        // fails on the count instead of running for ever.
+        if (++updates > 1200) Time::SetTimeScale(1);
+    }
+    void OnApplicationPause(bool paused) override { Time::SetTimeScale(paused ? 0.f : 1.f); }
+};
+
 // A dark screen with a red play button and a label counting its taps.
 void BuildTapScene(Scene&) {
     g_built = true;
+    GameObject::Create("Freezer")->AddComponent<Freezer>();
     GameObject* camObject = GameObject::Create("Main Camera");
     camObject->SetTag("MainCamera");
     camObject->transform().SetPosition({0, 0, -10});
@@ -125,6 +139,17 @@ TEST_F(TapObjectRun, TapsTheButtonAndTheDumpShowsTheEffectWhereTheScreenshotDoes
     int x1 = x0 + 79, y1 = y0 + 59, cx = x0 + 40, cy = y0 + 30;
     EXPECT_TRUE(red(x0, cy) && red(x1, cy) && red(cx, y0) && red(cx, y1)) << "edges inside";
     EXPECT_FALSE(red(x0 - 1, cy) || red(x1 + 1, cy) || red(cx, y0 - 1) || red(cx, y1 + 1)) << "edges outside";
+}
+
+TEST_F(TapObjectRun, APausedRunStillPlaysItsScriptToTheEnd) {
+    // No resume and no quit: the run ends ten script seconds in, as any
+    // scripted run does, though game time stopped at the pause.
+    Freezer::updates = 0;
+    int status = Run("at 0.5 pause\nat 3 dump " + P("paused.json") + "\n");
+    ASSERT_EQ(status, 0);
+    std::ifstream in(P("paused.json"));
+    EXPECT_NEAR(json::parse(in)["time"].get<double>(), 0.5, 1e-3) << "no game time passed in the pause";
+    EXPECT_LE(Freezer::updates, 10 * 60 + 1) << "the run went on past the script's end";
 }
 
 TEST_F(TapObjectRun, UnknownObjectFailsTheRunNamingIt) {

@@ -59,7 +59,6 @@ TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
         {{"--dump-at", "1:"}, "SECONDS:FILE"},
         {{"--safe-area", "1,2,3"}, "--safe-area"},
         {{"--safe-area", "0,0,0,10"}, "positive"},
-        {{"--input", "/no/such/script.txt"}, "--input"},
         {{"--memory-mb", "0"}, "--memory-mb"},
         {{"--clock", "2025-13-01"}, "--clock: '2025-13-01' is not a date and time: month 13"},
         {{"--clock", "2025-02-30T10:00Z"}, "'2025-02-30T10:00Z' is not a date and time: 2025-02 has no day 30"},
@@ -68,11 +67,40 @@ TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
         {{"--clock", "2025-03-01T09:30:00Z trailing"}, "unexpected ' trailing'"},
         {{"--clock", "12025-03-01"}, "--clock: '12025-03-01'"},
         {{"--clock"}, "--clock"},
+        {{"--input", ""}, "--input needs the name of a script file"},
+        // Numbers that are not finite, or past what a run can mean. A NaN
+        // slips past every comparison, so it must be caught by name.
+        {{"--seconds", "nan"}, "--seconds: 'nan' is not a finite number of seconds"},
+        {{"--seconds", "-nan"}, "--seconds: '-nan' is not a finite number"},
+        {{"--seconds", "inf"}, "--seconds: 'inf' is not a finite number"},
+        {{"--seconds", "1e300"}, "--seconds: 1e300 seconds is out of range (0 to 86400)"},
+        {{"--seconds", "1e999"}, "--seconds: '1e999' is not a finite number"},
+        {{"--seconds", "86400.5"}, "--seconds: 86400.5 seconds is out of range"},
+        {{"--seconds", "-1"}, "--seconds: -1 seconds is out of range"},
+        {{"--seconds", "0x10"}, "--seconds: '0x10' is not a finite number"},
+        {{"--fps", "nan"}, "--fps"},
+        {{"--fps", "1001"}, "--fps"},
+        {{"--fps", "1e300"}, "--fps"},
+        {{"--frames", "1e300"}, "--frames"},
+        {{"--frames", "18446744073709551617"}, "--frames"},
+        {{"--frames", "100000001"}, "--frames"},
+        {{"--dpi", "inf"}, "--dpi"},
+        {{"--memory-mb", "nan"}, "--memory-mb"},
+        {{"--dump-at", "nan:d.json"}, "--dump-at: 'nan' is not a number of seconds (in 'nan:d.json')"},
+        {{"--dump-at", "-inf:d.json"}, "--dump-at: '-inf' is not a number of seconds"},
+        {{"--dump-at", "1e300:d.json"}, "--dump-at: 1e300 seconds is longer than a day (86400 at most, in '1e300:d.json')"},
+        {{"--screenshot-at", "inf:shot.png"}, "--screenshot-at: 'inf' is not a number of seconds"},
+        {{"--screenshot-at", "1 :shot.png"}, "--screenshot-at: '1 ' is not a number of seconds"},
+        {{"--safe-area", "nan,0,10,10"}, "--safe-area expects X,Y,W,H as finite numbers"},
+        {{"--safe-area", "0,0,inf,10"}, "--safe-area expects X,Y,W,H as finite numbers"},
+        {{"--safe-area", "0,0,1e39,10"}, "--safe-area: 1e+39 is larger than any screen (100000 pixels at most)"},
+        {{"--safe-area", "-5,0,10,10"}, "--safe-area starts inside the screen"},
+        {{"--safe-area", "0,0,10,10,"}, "--safe-area expects X,Y,W,H as finite numbers"},
     };
     for (auto& c : cases) {
         Options o;
         auto r = Parse(c.args, o);
-        SCOPED_TRACE(c.args.front());
+        SCOPED_TRACE(std::string(c.args.front()) + " " + (c.args.size() > 1 ? c.args[1] : ""));
         EXPECT_EQ(r.outcome, ParseResult::Outcome::Exit);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.message.find(c.mentions), std::string::npos) << r.message;
@@ -87,6 +115,27 @@ TEST(CommandLine, ClockIsReadOnlyWhenGiven) {
     ASSERT_TRUE(o.clock);
     EXPECT_EQ(o.clock->local, (rl::LocalDate{2025, 3, 1, 9, 30, 0}));
     EXPECT_EQ(o.clock->utcOffsetMinutes, 120);
+}
+
+TEST(CommandLine, NumbersAtTheirLimitsAreTaken) {
+    Options o;
+    auto r = Parse({"--seconds", "86400", "--fps", "1000", "--frames", "100000000", "--dump-at", "86400:d.json",
+                    "--screenshot-at", "0:s.png", "--safe-area", "0,0,100000,1.5"},
+                   o);
+    ASSERT_EQ(r.outcome, ParseResult::Outcome::Run) << r.message;
+    EXPECT_EQ(o.seconds, 86400);
+    EXPECT_EQ(o.fps, 1000);
+    EXPECT_EQ(o.frames, 100000000);
+    EXPECT_DOUBLE_EQ(o.dumpsAt.at(0).seconds, 86400);
+    EXPECT_DOUBLE_EQ(o.screenshotsAt.at(0).seconds, 0);
+    EXPECT_EQ(*o.safeArea, rl::Rect(0, 0, 100000, 1.5f));
+
+    Options zero;
+    ASSERT_EQ(Parse({"--seconds", "0"}, zero).outcome, ParseResult::Outcome::Run);
+    EXPECT_EQ(zero.seconds, 0) << "zero seconds is a limit, not its absence";
+    Options none;
+    ASSERT_EQ(Parse({}, none).outcome, ParseResult::Outcome::Run);
+    EXPECT_FALSE(none.seconds);
 }
 
 TEST(CommandLine, HelpAndVersionExitWithZero) {

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/input/InputScript.h"
 
 using namespace rl;
 using Verb = ScriptCommand::Verb;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,6 +25,7 @@ struct Good {
     Vec2 from, to;
     double seconds;
     const char* argument;
+    float wheelSteps = 0;
 };
 
 TEST(InputScriptParse, EveryVerbReadsItsArguments) {
@@ -40,6 +48,9 @@ TEST(InputScriptParse, EveryVerbReadsItsArguments) {
         {"at 9 screenshot SHOT.PNG", Verb::Screenshot, 9, {}, {}, 0, "SHOT.PNG"},
         {"at 9 dump out/menu.json", Verb::Dump, 9, {}, {}, 0, "out/menu.json"},
         {"at 10 quit", Verb::Quit, 10, {}, {}, 0, ""},
+        {"at 86400 quit", Verb::Quit, 86400, {}, {}, 0, ""},
+        {"at 0 drag 1 1 2 2 86400", Verb::Drag, 0, {1, 1}, {2, 2}, 86400, ""},
+        {"at 1 scroll 300 200 -2.5", Verb::Scroll, 1, {300, 200}, {300, 200}, 0, "", -2.5f},
         {"  at\t1e1   quit   # stop here", Verb::Quit, 10, {}, {}, 0, ""},
         {"at 1 tap-object A#B/C  # a '#' inside a name is kept", Verb::TapObject, 1, {}, {}, 0, "A#B/C"},
     };
@@ -55,6 +66,7 @@ TEST(InputScriptParse, EveryVerbReadsItsArguments) {
         EXPECT_EQ(got.to, c.to) << c.line;
         EXPECT_DOUBLE_EQ(got.seconds, c.seconds) << c.line;
         EXPECT_EQ(got.argument, c.argument) << c.line;
+        EXPECT_EQ(got.wheelSteps, c.wheelSteps) << c.line;
         EXPECT_EQ(got.line, 1) << c.line;
     }
 }
@@ -73,6 +85,11 @@ TEST(InputScriptParse, MalformedLinesNameFileLineAndProblem) {
         {"at -1 tap 1 1", "time -1 is negative"},
         {"at nan tap 1 1", "'nan' is not a time in seconds"},
         {"at inf quit", "'inf' is not a time in seconds"},
+        {"at -inf quit", "'-inf' is not a time in seconds"},
+        {"at 1e999 quit", "'1e999' is not a time in seconds"},
+        {"at 1e300 tap 10 10", "time 1e300 is longer than a day (86400 seconds at most)"},
+        {"at 1e9 quit", "time 1e9 is longer than a day"},
+        {"at 86400.5 quit", "time 86400.5 is longer than a day"},
         {"at 1", "missing verb after the time"},
         {"at 1 tapp 1 1", "unknown verb 'tapp'; verbs: tap, down, move, up, drag, tap-object"},
         {"at 1 tap 1", "'tap' takes X Y, got 1 argument"},
@@ -84,6 +101,16 @@ TEST(InputScriptParse, MalformedLinesNameFileLineAndProblem) {
         {"at 1 drag 1 2 3 4", "'drag' takes X1 Y1 X2 Y2 SECONDS, got 4 arguments"},
         {"at 1 drag 1 2 3 4 fast", "'drag': 'fast' is not a duration in seconds"},
         {"at 1 drag 1 2 3 4 -0.5", "'drag': duration -0.5 is negative"},
+        {"at 1 drag 1 2 3 4 nan", "'drag': 'nan' is not a duration in seconds"},
+        {"at 1 drag 1 2 3 4 inf", "'drag': 'inf' is not a duration in seconds"},
+        {"at 1 drag 1 2 3 4 1e300", "'drag': duration 1e300 is longer than a day (86400 seconds at most)"},
+        {"at 1 drag nan 2 3 4 1", "'drag': 'nan' is not a number"},
+        {"at 1 drag 1 2 inf 4 1", "'drag': 'inf' is not a number"},
+        {"at 1 scroll 1 2", "'scroll' takes X Y STEPS, got 2 arguments"},
+        {"at 1 scroll 1 2 lots", "'scroll': 'lots' is not a number of wheel steps"},
+        {"at 1 scroll 1 2 nan", "'scroll': 'nan' is not a number of wheel steps"},
+        {"at 1 scroll 1 2 -1e300", "'scroll': -1e300 wheel steps is more than a wheel turns (1000 at most either way)"},
+        {"at 1 scroll 1 -2 1", "'scroll': coordinate -2 is negative"},
         {"at 1 tap-object", "'tap-object' needs the PATH of an object"},
         {"at 1 tap-object   # nothing", "'tap-object' needs the PATH of an object"},
         {"at 1 key", "'key' takes a key name (back), got 0 arguments"},
@@ -131,7 +158,7 @@ TEST(InputScriptParse, CommentsBlankLinesLineEndsAndOrder) {
 TEST(InputScriptParse, FilesAreReadOrTheReasonGiven) {
     std::string error;
     EXPECT_FALSE(InputScript::Parse("/nonexistent/folder/play.txt", error));
-    EXPECT_NE(error.find("/nonexistent/folder/play.txt: cannot read the input script"), std::string::npos) << error;
+    EXPECT_EQ(error, "/nonexistent/folder/play.txt: cannot read the input script: No such file or directory");
 
     std::string path = ::testing::TempDir() + "rl_play_test.txt";
     {
@@ -141,6 +168,81 @@ TEST(InputScriptParse, FilesAreReadOrTheReasonGiven) {
     EXPECT_FALSE(InputScript::Parse(path, error));
     EXPECT_EQ(error, path + ":2: 'tap-object' needs the PATH of an object");
     std::remove(path.c_str());
+}
+
+// Files that are not scripts at all. Each would block the start of a run or
+// read without end if it were read as one.
+class OddScriptFiles : public ::testing::Test {
+protected:
+    OddScriptFiles() {
+        dir = fs::path(::testing::TempDir()) / ("rl_odd_scripts_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~OddScriptFiles() override { fs::remove_all(dir); }
+    std::string P(const char* name) const { return (dir / name).string(); }
+    // A file of `bytes` bytes of comment lines: a valid script of that size.
+    std::string Comments(const char* name, size_t bytes) const {
+        std::string text;
+        while (text.size() < bytes) text += "# a comment line of a long script, nothing to do yet\n";
+        text.resize(bytes - 1);
+        text += '\n';
+        std::ofstream(P(name), std::ios::binary) << text;
+        return P(name);
+    }
+    fs::path dir;
+};
+
+TEST_F(OddScriptFiles, AreRefusedNamingTheFileAndWhy) {
+    ASSERT_EQ(::mkfifo(P("play.fifo").c_str(), 0600), 0);
+    fs::create_directories(P("play.d"));
+    fs::create_symlink("/dev/zero", P("zeros.txt"));
+    const std::string big = Comments("big.txt", 2 << 20);
+    const std::string over = Comments("over.txt", kMaxScriptBytes + 1);
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {P("play.fifo"), "not a regular file (a FIFO)"},
+        {P("play.d"), "not a regular file (a folder)"},
+        {P("zeros.txt"), "not a regular file (a character device)"},
+        {"/dev/zero", "not a regular file (a character device)"},
+        {big, "larger than 1048576 bytes"},
+        {over, "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A reader that opened the FIFO as a file would wait here for a writer:
+        // this one comes and goes, so that such a reader fails instead of hanging.
+        std::thread writer;
+        if (c.file == P("play.fifo")) writer = std::thread([&] { ::close(::open(c.file.c_str(), O_WRONLY)); });
+        std::string error;
+        auto script = InputScript::Parse(c.file, error);
+        if (writer.joinable()) {
+            int reader = ::open(c.file.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer's open return
+            writer.join();
+            ::close(reader);
+        }
+        EXPECT_FALSE(script);
+        EXPECT_EQ(error, c.file + ": cannot read the input script: " + c.reason);
+    }
+}
+
+TEST_F(OddScriptFiles, AScriptAsLargeAsAllowedIsRead) {
+    std::string error;
+    auto script = InputScript::Parse(Comments("full.txt", kMaxScriptBytes), error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_TRUE(script->commands.empty());
+}
+
+TEST_F(OddScriptFiles, AnUnreadableFileSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    std::ofstream(P("secret.txt")) << "at 0 quit\n";
+    fs::permissions(P("secret.txt"), fs::perms::none);
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(P("secret.txt"), error));
+    EXPECT_EQ(error, P("secret.txt") + ": cannot read the input script: Permission denied");
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ TEST_F(InputTest, UnmatchedDownsAndUpsDoNotConfuseTheState) {
     EXPECT_EQ(Step(), (Snapshot{false, true, false, false, {3, 3}})) << "a second press is only a move";
 }
 
+TEST_F(InputTest, WheelTurnsOfAFrameAddUpWhereTheWheelTurned) {
+    DisplayEvent a{K::Scroll, 10, 20}, b{K::Scroll, 12, 22};
+    a.wheelY = 1;
+    b.wheelX = -1;
+    b.wheelY = 0.5f;
+    Input::Feed({a, b});
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {12, 22}}));
+    EXPECT_EQ(Input::scrollDelta(), (Vec2{-1, 1.5f}));
+    Step();
+    EXPECT_EQ(Input::scrollDelta(), (Vec2{0, 0})) << "a turn lasts one frame";
+}
+
 struct FocusProbe : Component {
     std::vector<std::string>* log = nullptr;
     void OnApplicationFocus(bool f) override { log->push_back(f ? "focus" : "unfocus"); }

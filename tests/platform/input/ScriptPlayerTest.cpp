@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
@@ -63,6 +64,7 @@ std::string Slurp(const std::string& path) {
 class Player : public ::testing::Test {
 protected:
     Player() {
+        engine.SetRealtimeFromSteps(true);  // as a headless run
         Input::Install(engine);
         GameObject* root = GameObject::Create("Canvas");
         root->AddComponent<RectTransform>();
@@ -91,8 +93,9 @@ protected:
         player = std::make_unique<ScriptPlayer>(Script(text));
         player->Install(engine, host);
     }
+    // Run time, as the host counts it: it goes on while the game is paused.
     void RunUntil(double seconds) {
-        while (engine.time() + 1e-6 < seconds) engine.Step(kStep);
+        while (engine.realtime() + 1e-6 < seconds) engine.Step(kStep);
     }
 
     Engine engine;
@@ -189,6 +192,31 @@ TEST_F(Player, ScriptedDragScrollsAView) {
     EXPECT_LT(RectOf(*content)->anchoredPosition.x, midway);
 }
 
+TEST_F(Player, ScriptedWheelScrollsTheViewUnderIt) {
+    GameObject* view = CreateUiObject("View", &canvas->gameObject());
+    RectOf(*view)->SetAnchorsAndPivot({1, 0});
+    RectOf(*view)->SetSizeDelta({400, 400});
+    view->AddComponent<Image>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->horizontal = false;
+    GameObject* content = CreateUiObject("Content", view);
+    RectOf(*content)->SetAnchorsAndPivot({0, 0});
+    RectOf(*content)->SetSizeDelta({400, 2000});
+    scroll->content = RectOf(*content);
+    scroll->SetNormalizedPosition({0, 0.5f});
+    const float start = RectOf(*content)->anchoredPosition.y;
+    // The view covers image pixels 880..1280 across, 320..720 down.
+    Play("at 0.2 scroll 1000 500 -1.5\nat 0.4 scroll 100 500 5\n");
+    RunUntil(0.3);
+    EXPECT_FLOAT_EQ(RectOf(*content)->anchoredPosition.y, start + 1.5f * scroll->scrollSensitivity)
+        << "turned towards the user: what lies below comes into view";
+    EXPECT_EQ(Input::pointerPosition(), (Vec2{1000, 220}));
+    RunUntil(0.5);
+    EXPECT_FLOAT_EQ(RectOf(*content)->anchoredPosition.y, start + 1.5f * scroll->scrollSensitivity)
+        << "the turn over the button missed the view";
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(Player, DumpsScreenshotsAndQuitRunAfterTheFrameIsDrawn) {
     std::string dump = (dir / "after tap.json").string();
     std::string shot = (dir / "shot.png").string();
@@ -248,9 +276,73 @@ TEST_F(Player, KeysFocusPauseAndLowMemoryArriveAtTheirTimes) {
     EXPECT_EQ(host.lowMemory, 0);
     RunUntil(0.8);
     EXPECT_EQ(host.lowMemory, 1);
-    // Two backs at once are two presses, in two frames (both round to 0.6).
-    EXPECT_EQ(probe->seen, (std::vector<std::string>{"back@1", "unfocus@2", "pause@3", "resume@4", "focus@5",
-                                                     "back@6", "back@6"}));
+    // Game time stands still from the pause to the resume, so what follows
+    // comes a tenth of a game second earlier than its script time. Two backs
+    // at once are two presses, in two frames (both round to 0.5).
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"back@1", "unfocus@2", "pause@3", "resume@3", "focus@4",
+                                                     "back@5", "back@5"}));
+}
+
+// ---- the script's own clock ----
+
+TEST(ScriptClock, MovesWithTheGameAndWithRealTimeWhileTheGameStandsStill) {
+    struct Reading {
+        double unscaled, real, scriptTime;
+    };
+    struct Case {
+        const char* name;
+        Reading start;
+        std::vector<Reading> frames;
+    };
+    const Case cases[] = {
+        {"headless frames: the unscaled steps, however fast real time goes",
+         {0, 0, 0}, {{0.25, 0.001, 0.25}, {0.5, 0.002, 0.5}, {0.75, 0.003, 0.75}}},
+        {"a paused application: unscaled time stands, real time carries the script on",
+         {0, 0, 0}, {{0.5, 0.5, 0.5}, {0.5, 1.5, 1.5}, {0.5, 2, 2}, {0.75, 2.25, 2.25}}},
+        {"a slow windowed frame: the game's clamped step, not the real one",
+         {0, 0, 0}, {{0.1, 0.5, 0.1}, {0.2, 0.6, 0.2}}},
+        {"started mid-run: from the unscaled time of the start",
+         {10, 3, 10}, {{10.5, 3.5, 10.5}}},
+        {"a frame of no time at all",
+         {1, 1, 1}, {{1, 1, 1}, {1.25, 1.25, 1.25}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptClock clock;
+        clock.Start(c.start.unscaled, c.start.real);
+        EXPECT_DOUBLE_EQ(clock.now(), c.start.scriptTime);
+        for (const Reading& r : c.frames) EXPECT_DOUBLE_EQ(clock.Advance(r.unscaled, r.real), r.scriptTime);
+    }
+}
+
+// Stops game time while the application is paused (as a time scale of 0).
+struct Freezer : Component {
+    std::vector<std::string> seen;
+    const ScriptPlayer* player = nullptr;
+    void OnApplicationPause(bool paused) override {
+        Time::SetTimeScale(paused ? 0.f : 1.f);
+        seen.push_back(fmt::format("{} at script {:.2f}, game {:.2f}", paused ? "pause" : "resume", player->now(),
+                                   Time::time()));
+    }
+};
+
+TEST_F(Player, ScriptTimeGoesOnWhileGameTimeStands) {
+    auto* freezer = GameObject::Create("freezer")->AddComponent<Freezer>();
+    std::string shot = (dir / "paused.png").string();
+    Play("at 1 pause\nat 3 screenshot " + shot + "\nat 6 resume\nat 7 tap 100 100\nat 7.5 quit\n");
+    freezer->player = player.get();
+    std::vector<std::string> shots;
+    for (int frame = 0; frame < 60 * 10 && host.quits == 0; ++frame) {
+        engine.Step(kStep);
+        if (host.shots.size() > shots.size())
+            shots.push_back(fmt::format("at script {:.2f}, game {:.2f}", player->now(), engine.time()));
+    }
+    EXPECT_EQ(freezer->seen, (std::vector<std::string>{"pause at script 1.00, game 1.00",
+                                                       "resume at script 6.00, game 1.00"}));
+    EXPECT_EQ(shots, (std::vector<std::string>{"at script 3.00, game 1.00"}));
+    EXPECT_EQ(taps, 1) << "the tap after the pause came";
+    EXPECT_EQ(host.quits, 1);
+    EXPECT_NEAR(engine.time(), 2.5, 0.02) << "game time went on from where the pause stopped it";
 }
 
 // ---- the dump itself ----

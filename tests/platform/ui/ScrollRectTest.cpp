@@ -186,4 +186,76 @@ TEST_F(Tray, ChildrenOutsideTheViewportCannotBeHit) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"far"}));
 }
 
+// Two lists side by side, 400x200 each, with 1000 high content that starts
+// in its middle; the left one holds a button.
+class TwoLists : public UiTest {
+protected:
+    TwoLists() {
+        left = List("left", 100);
+        right = List("right", 700);
+        ButtonBox("item", &left->content->gameObject(), {50, 450, 100, 100}, &clicks);
+    }
+    ScrollRect* List(const std::string& name, float x) {
+        GameObject* view = Box(name, nullptr, {x, 100, 400, 200});
+        view->AddComponent<Image>();
+        view->AddComponent<RectMask>();
+        auto* s = view->AddComponent<ScrollRect>();
+        s->content = RectOf(*Box(name + " content", view, {0, 0, 400, 1000}));
+        s->horizontal = false;
+        s->inertia = false;
+        s->movementType = ScrollMovement::Clamped;
+        s->SetNormalizedPosition({0, 0.5f});  // content y -400: 400 hidden below, 400 above
+        return s;
+    }
+    static float Y(ScrollRect* s) { return s->content->anchoredPosition.y; }
+
+    ScrollRect* left = nullptr;
+    ScrollRect* right = nullptr;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(TwoLists, TheWheelScrollsOnlyTheListUnderThePointer) {
+    Wheel({200, 200}, {0, 2});  // over the left list's button: the list behind it takes the wheel
+    EXPECT_FLOAT_EQ(Y(left), -400 - 2 * 40) << "turned away from the user: what lies above comes into view";
+    EXPECT_FLOAT_EQ(Y(right), -400);
+    EXPECT_TRUE(clicks.empty()) << "a wheel is not a tap";
+
+    Wheel({900, 200}, {0, -1});
+    EXPECT_FLOAT_EQ(Y(right), -400 + 40);
+    EXPECT_FLOAT_EQ(Y(left), -480);
+
+    Wheel({600, 200}, {0, 5});  // between the lists
+    Wheel({900, 50}, {0, 5});   // below the right one
+    EXPECT_FLOAT_EQ(Y(left), -480);
+    EXPECT_FLOAT_EQ(Y(right), -360);
+
+    right->SetEnabled(false);
+    Wheel({900, 200}, {0, 5});
+    EXPECT_FLOAT_EQ(Y(right), -360) << "a disabled list takes no wheel";
+}
+
+TEST_F(TwoLists, TheWheelIsHeldToTheBoundsAsADragIs) {
+    struct Case {
+        ScrollMovement movement;
+        const char* name;
+        float lowest, highest;  // where the content may be right after a long turn
+        float settled;          // and a second later
+    };
+    const Case cases[] = {
+        {ScrollMovement::Clamped, "clamped: stops at the top end", -800, -800, -800},
+        {ScrollMovement::Elastic, "elastic: stretches less than a view past it, springs back", -1000, -800.5f, -800},
+        {ScrollMovement::Unrestricted, "unrestricted: goes all the way", -4400, -4400, -4400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        left->movementType = c.movement;
+        left->SetNormalizedPosition({0, 0.5f});
+        Wheel({300, 200}, {0, 100});
+        EXPECT_GE(Y(left), c.lowest);
+        EXPECT_LE(Y(left), c.highest);
+        Idle(60);
+        EXPECT_NEAR(Y(left), c.settled, 0.5f);
+    }
+}
+
 }  // namespace

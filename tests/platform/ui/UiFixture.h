@@ -58,6 +58,8 @@ protected:
     void MoveTo(Vec2 p) { Frame({p, false, true, false}); last = p; }
     void Up() { Frame({last, false, false, true}); }
     void Tap(Vec2 p) { Down(p); Up(); }
+    // Turns the mouse wheel over p (steps as the event system takes them).
+    void Wheel(Vec2 p, Vec2 steps) { Frame({p, false, false, false, steps}); last = p; }
     // Moves in equal steps over `frames` frames (the pointer stays down).
     void DragTo(Vec2 to, int frames) {
         Vec2 from = last;
