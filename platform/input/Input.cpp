@@ -30,6 +30,11 @@ State& S() {
     return state;
 }
 
+bool IsGameInput(DisplayEvent::Kind k) {
+    using K = DisplayEvent::Kind;
+    return k == K::PointerDown || k == K::PointerUp || k == K::PointerMove || k == K::Scroll || k == K::Back;
+}
+
 // Applies queued events up to the second change of the pointer or the
 // second back press of this frame.
 void ApplyQueue(Engine& engine) {
@@ -39,6 +44,12 @@ void ApplyQueue(Engine& engine) {
     while (!s.queue.empty()) {
         DisplayEvent e = s.queue.front();
         bool stop = false;
+        // A paused game has gone to the background (or under a full-screen
+        // ad): touches, the wheel and the back key are not its own.
+        if (engine.applicationPaused() && IsGameInput(e.kind)) {
+            s.queue.pop_front();
+            continue;
+        }
         switch (e.kind) {
             case DisplayEvent::Kind::PointerMove:
                 s.position = {e.x, e.y};
@@ -69,7 +80,14 @@ void ApplyQueue(Engine& engine) {
                 break;
             case DisplayEvent::Kind::FocusLost: engine.SendApplicationFocus(false); break;
             case DisplayEvent::Kind::FocusGained: engine.SendApplicationFocus(true); break;
-            case DisplayEvent::Kind::Pause: engine.SendApplicationPause(true); break;
+            case DisplayEvent::Kind::Pause:
+                // A finger held when the game leaves is let go without a tap.
+                if (s.held) {
+                    s.held = s.down = false;
+                    EventSystem::Current().Reset();
+                }
+                engine.SendApplicationPause(true);
+                break;
             case DisplayEvent::Kind::Resume: engine.SendApplicationPause(false); break;
             case DisplayEvent::Kind::Quit:
             case DisplayEvent::Kind::Resized: break;
@@ -84,6 +102,7 @@ void RunInputStage(Engine& engine) {
     auto sources = s.sources;  // a source may remove itself
     for (auto& src : sources) src.second();
     ApplyQueue(engine);
+    if (engine.applicationPaused()) return;
     PointerSample sample;
     sample.position = s.position;
     sample.pressed = s.down;

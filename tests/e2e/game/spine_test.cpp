@@ -98,4 +98,27 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
     EXPECT_FALSE(Active(back, "Canvas/Title"));
 }
 
+// A paused game stands still: five script seconds of pause pass no game
+// time and run none of the title's timed steps, and taps meant for the game
+// do not reach it; resumed, it goes on from where it stopped.
+TEST_F(GameRun, APausedRunStandsStillAndResumesWhereItStopped) {
+    Script("pause.txt", "at 0.5 pause\n"
+                        "at 3 tap-object Canvas/Title/Sound\n"
+                        "at 5.5 dump " + Path("paused.json") + "\n"
+                        "at 6 resume\n"
+                        "at 6.5 dump " + Path("resumed.json") + "\n"
+                        "at 8 dump " + Path("later.json") + "\n"
+                        "at 8.1 quit\n");
+    ASSERT_EQ(Run({"--input", Path("pause.txt")}), 0);
+    json paused = Load("paused.json"), resumed = Load("resumed.json"), later = Load("later.json");
+    EXPECT_NEAR(paused["time"].get<double>(), 0.5, 0.02);
+    EXPECT_TRUE(Active(paused, "Canvas/Title")) << "the title's 1.3 s step waits for game time";
+    EXPECT_TRUE(Active(paused, "Canvas/Title/Sound/SoundOn")) << "a tap while paused is not the game's";
+    EXPECT_NEAR(resumed["time"].get<double>(), 1.0, 0.02);
+    EXPECT_TRUE(Active(resumed, "Canvas/Title"));
+    EXPECT_NEAR(later["time"].get<double>(), 2.5, 0.02);
+    EXPECT_FALSE(Active(later, "Canvas/Title"));
+    EXPECT_TRUE(Active(later, "Canvas/SelectionMenu"));
+}
+
 }  // namespace

@@ -91,6 +91,19 @@ TEST_F(InputTest, FocusAndPauseReachComponentsInOrder) {
     EXPECT_EQ(Input::pointerPosition(), (Vec2{640, 360})) << "Resized carries no pointer position";
 }
 
+// While the game is paused its touches, wheel and back key go elsewhere; a
+// finger held when the pause came is let go without a release (no tap).
+TEST_F(InputTest, APausedGameGetsNoTouchesAndAHeldFingerIsLetGo) {
+    Input::Feed(E(K::PointerDown, 10, 20));
+    EXPECT_TRUE(Step().held);
+    Input::Feed({E(K::Pause), E(K::PointerUp, 10, 20), E(K::PointerDown, 30, 30), E(K::Back)});
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {10, 20}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {10, 20}}));
+    EXPECT_EQ(Input::pending(), 0u) << "what came while paused is gone, not kept for later";
+    Input::Feed({E(K::Resume), E(K::PointerDown, 40, 40)});
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {40, 40}}));
+}
+
 TEST(InputInstall, ReinstallingOnANewEngineStartsClean) {
     {
         Engine first;
