@@ -10,6 +10,11 @@
 //   4. physics stage hooks        8. render stage hooks, then overlays
 //   5. Update                     9. routines waiting for the end of frame
 //                                10. deferred destruction, scene activation
+// While the application is paused, steps 3 to 7 run only for routines that
+// wait on real time; game time stands still.
+//
+// The lifecycle is re-entrant (see EngineLifecycle.cpp): every hook may
+// destroy, add, create or deactivate anything, itself included.
 #include <chrono>
 #include <cstdint>
 #include <functional>
