@@ -282,13 +282,7 @@ void Engine::RemoveRoot(GameObject* o) {
 
 void Engine::AddRoot(GameObject* o, Scene* scene) {
     scene->roots_.emplace_back(o);
-    std::vector<GameObject*> stack{o};
-    while (!stack.empty()) {
-        auto* g = stack.back();
-        stack.pop_back();
-        g->scene_ = scene;
-        for (auto& c : g->children_) stack.push_back(c.get());
-    }
+    o->SetSceneOfTree(scene);
 }
 
 void Engine::MarkSurvivesLoads(GameObject* object) {

@@ -93,14 +93,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Scene* target = oldScene ? oldScene : Engine::Current().ActiveScene();
         target->roots_.push_back(std::move(owned));
     }
-    Scene* newScene = newParent ? newParent->scene_ : (oldScene ? oldScene : Engine::Current().ActiveScene());
-    std::vector<GameObject*> stack{self};
-    while (!stack.empty()) {
-        auto* g = stack.back();
-        stack.pop_back();
-        g->scene_ = newScene;
-        for (auto& c : g->children_) stack.push_back(c.get());
-    }
+    self->SetSceneOfTree(newParent ? newParent->scene_ : (oldScene ? oldScene : Engine::Current().ActiveScene()));
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -231,6 +224,16 @@ void GameObject::RefreshHierarchy(bool parentActive) {
             if (c) c->RefreshHierarchy(activeInHierarchy_);
         }
         if (self && !activeInHierarchy_) engine.OnHierarchyDeactivated(*this);
+    }
+}
+
+void GameObject::SetSceneOfTree(Scene* scene) {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        auto* g = stack.back();
+        stack.pop_back();
+        g->scene_ = scene;
+        for (auto& c : g->children_) stack.push_back(c.get());
     }
 }
 

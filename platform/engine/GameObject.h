@@ -106,6 +106,8 @@ private:
     explicit GameObject(std::string name);
     Component* Attach(std::unique_ptr<Component> c);
     void RefreshHierarchy(bool parentActive);
+    // This object and everything below it now belong to `scene`.
+    void SetSceneOfTree(Scene* scene);
 
     std::string name_;
     std::string tag_;
