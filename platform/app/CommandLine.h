@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the game binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct Options {
     std::optional<int> dpi;
     std::optional<Rect> safeArea;  // screen pixels, origin bottom left
     bool quiet = false;
+    // A monkey run (see Monkey.h): random input from this seed, this many
+    // frames of it in each scene.
+    std::optional<uint64_t> monkeySeed;
+    int monkeyFrames = 3000;
 };
 
 struct ParseResult {

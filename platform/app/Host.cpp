@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/Monkey.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -59,6 +60,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             return 2;
         }
     }
+    std::unique_ptr<Monkey> monkey;
+    if (opt.monkeySeed && !(monkey = Monkey::Create(opt))) return 2;
     if (!opt.headless && !HasDisplay()) opt.headless = true;
     if (opt.quiet) Log::SetConsoleLevel(LogLevel::Warning);
     if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) return 2;
@@ -155,6 +158,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         player = std::make_unique<ScriptPlayer>(std::move(*script));
         player->Install(engine, playerHost);
     }
+    if (monkey) monkey->Start(engine);
     std::vector<TimedTask> tasks;
     for (auto& s : opt.screenshotsAt)
         tasks.push_back({s.seconds, [&failures, &display, file = s.file] {
@@ -181,14 +185,14 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
 
     // Headless runs stop after --frames or --seconds, or after ten seconds.
     const float step = 1.f / static_cast<float>(opt.fps);
-    double limitSeconds = opt.seconds.value_or(opt.frames ? 1e18 : 10.0);
+    double limitSeconds = opt.seconds.value_or(opt.frames || monkey ? 1e18 : 10.0);
     long limitFrames = opt.frames ? *opt.frames : -1;
     // Without a limit of its own, a run plays its script to the end.
     if (player && !opt.seconds && !opt.frames)
         limitSeconds = std::max(limitSeconds, player->script().EndTime() + 0.5);
     auto last = std::chrono::steady_clock::now();
     std::vector<DisplayEvent> events;
-    while (!quit) {
+    while (!quit && !(monkey && monkey->finished())) {
         if (limitFrames >= 0 && static_cast<long>(engine.frameCount()) >= limitFrames) break;
         if (engine.time() + 1e-6 >= limitSeconds && (opt.headless || opt.seconds)) break;
         float dt = step;
@@ -224,6 +228,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             ++failures;
         }
     engine.settings().Save();
+    if (monkey && !monkey->Finish()) ++failures;
     player.reset();
     Input::Uninstall();
     android::Shutdown();
