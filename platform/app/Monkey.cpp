@@ -19,7 +19,8 @@
 #endif
 #endif
 #ifdef RL_MONKEY_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (GCC installs no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>
@@ -117,6 +118,12 @@ std::unique_ptr<Monkey> Monkey::Create(Options& o) {
     m->onlyScene_ = o.scene;
     // Only the fixed step replays a seed exactly.
     o.headless = true;
+    // Mesa's software rasteriser draws on threads that take their work from
+    // a pool which grows whenever they fall behind: tens of megabytes that
+    // come and go with the machine's load, not with the game. Drawing on the
+    // main thread keeps the heap a matter of the input alone. (A setting
+    // given by the caller stands; other drivers ignore it.)
+    setenv("LP_NUM_THREADS", "0", 0);
     if (o.dataDir.empty() || o.galleryDir.empty()) {
         std::error_code ec;
         auto tmp = std::filesystem::temp_directory_path(ec);
@@ -185,6 +192,7 @@ void Monkey::Start(Engine& engine) {
 // Runs first thing in each frame's input stage: after the previous frame's
 // destruction and scene loads, before this frame's input is applied.
 void Monkey::Tick() {
+    ++frames_;
     while (phase_ < plan_.size() && at_ == plan_[phase_].frames) {
         if (!End(plan_[phase_])) {
             at_ = 0;  // the same phase again
@@ -195,28 +203,37 @@ void Monkey::Tick() {
     }
     if (finished()) return;
     const Phase& p = plan_[phase_];
-    if (at_ == 0) Begin(p);
+    if (at_ == 0 && !Begin(p)) return;
     if (at_ == 1) stamp_ = LoadStamp(*engine_);
     if (p.step == Step::Start || p.step == Step::Play) hand_->Play();
     ++at_;
-    ++frames_;
 }
 
-void Monkey::Begin(const Phase& p) {
+// False while the phase cannot start yet (it is asked again next frame).
+bool Monkey::Begin(const Phase& p) {
     switch (p.step) {
-        case Step::Visit: SceneManager::LoadScene(p.scene); break;
+        case Step::Visit: SceneManager::LoadScene(p.scene); return true;
         case Step::Start:
             hand_->Reseed(StreamSeed(seed_, p.scene));
             SceneManager::LoadScene(p.scene);
-            break;
-        case Step::Play: break;
+            return true;
+        case Step::Play: return true;
         case Step::WarmUpPoint:
         case Step::EndPoint:
-            ++attempts_;
-            hand_->Rest();
+            if (!resting_) {
+                ++attempts_;
+                hand_->Rest();
+                resting_ = true;
+            }
+            // Input applies one press or lift per frame, so a quick double
+            // tap may still be queued: it must land before the load, not
+            // on the scene being measured.
+            if (Input::pending() > 0) return false;
+            resting_ = false;
             SceneManager::LoadScene(p.scene);
-            break;
+            return true;
     }
+    return true;
 }
 
 // False when a measuring point must be taken again.
@@ -325,14 +342,14 @@ void Monkey::PrintSummary() const {
     std::printf("monkey: acts: %s\n", acts.c_str());
     std::printf("monkey: %ld input events fed, fingerprint %016llx\n", t.events,
                 static_cast<unsigned long long>(t.fingerprint));
-    std::printf("monkey: %-14s %-20s %-22s %-22s\n", "scene", "objects", "resident MB", "in use MB");
-    std::printf("monkey: %-14s %-20s %-22s %-22s\n", "", "warm-up -> end", "warm-up -> end", "warm-up -> end");
+    std::printf("monkey: %-14s %-20s %-22s %s\n", "scene", "objects", "resident MB", "in use MB");
+    std::printf("monkey: %-14s %-20s %-22s %s\n", "", "warm-up -> end", "warm-up -> end", "warm-up -> end");
     for (auto& run : runs_) {
         if (!run.measured) {
             std::printf("monkey: %-14s (not measured)\n", run.name.c_str());
             continue;
         }
-        std::printf("monkey: %-14s %-20s %-22s %-22s\n", run.name.c_str(),
+        std::printf("monkey: %-14s %-20s %-22s %s\n", run.name.c_str(),
                     fmt::format("{} -> {}", run.warm.objects, run.end.objects).c_str(),
                     fmt::format("{:.1f} -> {:.1f}", Mb(run.warm.residentKb), Mb(run.end.residentKb)).c_str(),
                     fmt::format("{:.1f} -> {:.1f}", Mb(run.warm.heapKb), Mb(run.end.heapKb)).c_str());

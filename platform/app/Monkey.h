@@ -82,7 +82,7 @@ private:
 
     Monkey() = default;
     void Tick();
-    void Begin(const Phase& p);
+    bool Begin(const Phase& p);
     bool End(const Phase& p);
     Reading Read() const;
     void CompareReadings(const SceneRun& run);
@@ -103,6 +103,7 @@ private:
     size_t phase_ = 0;
     int at_ = 0;           // frames gone in the current phase
     int attempts_ = 0;     // of the current measuring point
+    bool resting_ = false;  // the hand has rested; the point's load waits for its input to land
     uint64_t stamp_ = 0;   // the load the current phase started from
     long frames_ = 0;
     int input_ = 0;        // Input source id

@@ -30,6 +30,17 @@ Fault g_fault = Fault::None;
 std::vector<std::vector<char>> g_kept;
 std::vector<std::string> g_built;
 
+// Application events as every scene's witness saw them (one witness is
+// loaded at a time).
+struct AppEvents {
+    int paused = 0, resumed = 0, focusLost = 0, focusGained = 0;
+} g_app;
+
+struct Witness : Component {
+    void OnApplicationPause(bool paused) override { ++(paused ? g_app.paused : g_app.resumed); }
+    void OnApplicationFocus(bool focused) override { ++(focused ? g_app.focusGained : g_app.focusLost); }
+};
+
 Button* AddButton(GameObject* canvas, const char* name, Vec2 anchor, Vec2 size) {
     GameObject* g = CreateUiObject(name, canvas);
     auto* rt = RectOf(*g);
@@ -45,16 +56,22 @@ GameObject* BuildRoom(const char* name) {
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>();
+    cam->AddComponent<Witness>();
     GameObject* canvas = CreateUiObject("Canvas", nullptr);
     canvas->AddComponent<Canvas>()->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     return canvas;
 }
 
-// A big toy in the middle and a door to the garden in a corner.
+// A big toy in the middle, which sparkles and stops at each tap, and a
+// door to the garden in a corner. A freshly loaded room has no sparkle: a
+// tap that landed on it while it is measured would count as a leak.
 void BuildToyRoom(Scene&) {
     GameObject* canvas = BuildRoom("ToyRoom");
     Button* toy = AddButton(canvas, "Toy", {0.5f, 0.5f}, {900, 600});
-    toy->onClick.Add(toy, [] {
+    toy->onClick.Add(toy, [toy] {
+        GameObject& g = toy->gameObject();
+        if (g.children().empty()) GameObject::Create("Sparkle", &g);
+        else Destroy(g.children().front().get());
         switch (g_fault) {
             case Fault::None: break;
             case Fault::KeepsObjects: DontDestroyOnLoad(GameObject::Create("Keepsake")); break;
@@ -89,6 +106,7 @@ protected:
         setenv("TMPDIR", dir.c_str(), 1);
         g_fault = Fault::None;
         g_built.clear();
+        g_app = {};
     }
     ~MonkeyRun() override {
         if (oldTmp.empty()) unsetenv("TMPDIR");
@@ -144,6 +162,10 @@ TEST_F(MonkeyRun, PlaysEverySceneAndASeedReplaysItsInputExactly) {
     for (const char* scene : {"ToyRoom", "Garden"})
         EXPECT_GE(std::count(g_built.begin(), g_built.end(), scene), 4) << scene;
     EXPECT_TRUE(ScratchFolders().empty()) << "a clean run leaves no files";
+    // Whatever took the app away gave it back.
+    EXPECT_GT(g_app.paused + g_app.focusLost, 0);
+    EXPECT_EQ(g_app.resumed, g_app.paused);
+    EXPECT_EQ(g_app.focusGained, g_app.focusLost);
 
     std::string acts = LineWith(first.out, "monkey: acts:"), fingerprint = LineWith(first.out, "monkey: [0-9]+ input events");
     ASSERT_FALSE(acts.empty()) << first.out;
