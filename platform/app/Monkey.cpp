@@ -3,6 +3,24 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/app/Host.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
 // Under a sanitizer the heap is its allocator's, which counts for itself.
 #if defined(__SANITIZE_ADDRESS__)
 #define RL_MONKEY_ASAN 1
@@ -22,24 +40,6 @@
 // The sanitizer runtime's own count (GCC installs no header declaring it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <string_view>
-
-#include <fmt/format.h>
-
-#include "platform/app/Host.h"
-#include "platform/device/Device.h"
-#include "platform/engine/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/render/Renderer.h"
 
 namespace rl::app {
 namespace {
@@ -205,7 +205,9 @@ void Monkey::Tick() {
     const Phase& p = plan_[phase_];
     if (at_ == 0 && !Begin(p)) return;
     if (at_ == 1) stamp_ = LoadStamp(*engine_);
-    if (p.step == Step::Start || p.step == Step::Play) hand_->Play();
+    // A run's first frame only asks for its scene, which comes at the
+    // frame's end: the hand starts on the new scene, not the old one.
+    if ((p.step == Step::Start && at_ > 0) || p.step == Step::Play) hand_->Play();
     ++at_;
 }
 
@@ -250,6 +252,8 @@ bool Monkey::End(const Phase& p) {
     Scene* active = engine_->ActiveScene();
     bool same = active && active->name() == p.scene && LoadStamp(*engine_) == stamp_;
     if (!same) {
+        std::printf("monkey: %s: the game loaded '%s' by itself; measuring again\n", p.scene.c_str(),
+                    active ? active->name().c_str() : "no scene");
         if (attempts_ < kPointAttempts) return false;
         Fail("scene", fmt::format("could not measure '{}': after {} tries the game was in '{}'", p.scene, attempts_,
                                   active ? active->name() : std::string("no scene")));
