@@ -110,7 +110,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     app.add_option("--dpi", dpi, "Screen dots per inch")->check(CLI::Range(1, 2000));
     app.add_option("--safe-area", safeArea, "Safe area X,Y,W,H in screen pixels");
     app.add_flag("--quiet", o.quiet, "Only warnings and errors on the console");
-    app.add_option("--monkey", monkeySeed, "Play every scene headless with random input from this seed, and check the game holds up");
+    app.add_option("--monkey", monkeySeed, "Play every scene headless with random input from this seed, and check the game holds up")
+        ->type_name("SEED");
     app.add_option("--monkey-frames", o.monkeyFrames, "Frames of random input in each scene of a monkey run (default 3000)")
         ->check(CLI::Range(1, 100000000));
 
