@@ -1,5 +1,6 @@
 #include "platform/app/CommandLine.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <sstream>
 
@@ -86,6 +87,16 @@ bool ParseSafeArea(const std::string& text, Rect& out, std::string& error) {
     return true;
 }
 
+// A seed is any 64-bit number, written in decimal.
+bool ParseSeed(const std::string& text, uint64_t& out, std::string& error) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        error = "--monkey expects a seed, a whole number from 0 to 18446744073709551615, got '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultDataDir() {
@@ -108,6 +119,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     int frames = -1, memoryMb = -1, dpi = -1;
     double seconds = 0;
     std::string language, country, model, clock;
+    std::string monkeySeed;
 
     app.add_flag("--headless", o.headless, "Run without a window (also chosen when there is no display)");
     app.add_option("--size", size, "Game view size WIDTHxHEIGHT (default 1280x720)");
@@ -135,6 +147,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
                    "Wall clock at start, ISO-8601: 2025-03-01T09:30:00Z, 2025-03-01T09:30:00+02:00, or 2025-03-01 "
                    "(midnight local)");
     app.add_flag("--quiet", o.quiet, "Only warnings and errors on the console");
+    app.add_option("--monkey", monkeySeed, "Play every scene headless with random input from this seed, and check the game holds up")
+        ->type_name("SEED");
+    app.add_option("--monkey-frames", o.monkeyFrames, "Frames of random input in each scene of a monkey run (default 3000)")
+        ->check(CLI::Range(1, 100000000));
 
     ParseResult r;
     try {
@@ -189,8 +205,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
     if (memoryMb > 0) o.memoryMb = memoryMb;
     if (app.count("--model")) o.model = model;
     if (dpi > 0) o.dpi = dpi;
-    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
-    if (o.galleryDir.empty()) o.galleryDir = DefaultGalleryDir();
+    if (app.count("--monkey")) {
+        uint64_t seed = 0;
+        if (!ParseSeed(monkeySeed, seed, error)) return fail(error);
+        if (o.frames || o.seconds || !o.inputScript.empty())
+            return fail("--monkey plays its own input for its own number of frames: leave out --frames, --seconds "
+                        "and --input (--monkey-frames sets the frames per scene)");
+        o.monkeySeed = seed;
+    } else if (app.count("--monkey-frames")) {
+        return fail("--monkey-frames needs --monkey SEED");
+    }
+    // A monkey run starts from folders of its own unless given some.
+    if (o.dataDir.empty() && !o.monkeySeed) o.dataDir = DefaultDataDir();
+    if (o.galleryDir.empty() && !o.monkeySeed) o.galleryDir = DefaultGalleryDir();
     return r;
 }
 

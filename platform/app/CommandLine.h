@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the game binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct Options {
     // The wall clock at start; it then moves with the run's real time.
     std::optional<ClockSetting> clock;
     bool quiet = false;
+    // A monkey run (see Monkey.h): random input from this seed, this many
+    // frames of it in each scene.
+    std::optional<uint64_t> monkeySeed;
+    int monkeyFrames = 3000;
 };
 
 struct ParseResult {

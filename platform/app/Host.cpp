@@ -12,6 +12,7 @@
 #include "platform/app/FramePacer.h"
 #include "platform/app/RunLimits.h"
 #include "platform/engine/Clock.h"
+#include "platform/app/Monkey.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -65,6 +66,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             return 2;
         }
     }
+    std::unique_ptr<Monkey> monkey;
+    if (opt.monkeySeed && !(monkey = Monkey::Create(opt))) return 2;
     if (!opt.headless && !HasDisplay()) opt.headless = true;
     if (opt.quiet) Log::SetConsoleLevel(LogLevel::Warning);
     if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) return 2;
@@ -164,6 +167,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         player = std::make_unique<ScriptPlayer>(std::move(*script));
         player->Install(engine, playerHost);
     }
+    if (monkey) monkey->Start(engine);
     std::vector<TimedTask> tasks;
     for (auto& s : opt.screenshotsAt)
         tasks.push_back({s.seconds, [&failures, &display, file = s.file] {
@@ -195,13 +199,15 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     SceneManager::LoadScene(first);
 
     const float step = 1.f / static_cast<float>(opt.fps);
-    const RunLimits limits =
-        RunLimits::For(opt, player ? std::optional<double>(player->script().EndTime()) : std::nullopt);
+    // A monkey run ends when the monkey has played every scene.
+    const RunLimits limits = monkey ? RunLimits{}
+                                    : RunLimits::For(opt, player ? std::optional<double>(player->script().EndTime())
+                                                                 : std::nullopt);
     uint64_t framesRun = 0;
     auto lastFrame = std::chrono::steady_clock::now();
     SteadyTime deadline = lastFrame;
     std::vector<DisplayEvent> events;
-    while (!quit && !limits.Reached(framesRun, engine.realtime())) {
+    while (!quit && !(monkey && monkey->finished()) && !limits.Reached(framesRun, engine.realtime())) {
         float dt = step;
         if (!opt.headless) {
             auto now = std::chrono::steady_clock::now();
@@ -237,6 +243,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             ++failures;
         }
     engine.settings().Save();
+    if (monkey && !monkey->Finish()) ++failures;
     player.reset();
     Input::Uninstall();
     android::Shutdown();

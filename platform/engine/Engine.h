@@ -92,6 +92,8 @@ public:
     // ---- scenes ----
     void RegisterScene(const std::string& name, SceneRecipe recipe);
     bool HasScene(const std::string& name) const { return recipes_.count(name) != 0; }
+    // Every registered scene, by name.
+    std::vector<std::string> SceneNames() const;
     // The name is copied first: it may belong to an object the load destroys.
     void LoadScene(std::string name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name);

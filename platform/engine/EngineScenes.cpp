@@ -9,6 +9,12 @@ namespace rl {
 
 void Engine::RegisterScene(const std::string& name, SceneRecipe recipe) { recipes_[name] = std::move(recipe); }
 
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> names;
+    for (auto& [name, recipe] : recipes_) names.push_back(name);
+    return names;
+}
+
 void Engine::LoadScene(std::string name) {
     if (!HasScene(name)) {
         Log::Error("SceneManager: no scene named '{}'", name);

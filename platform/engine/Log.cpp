@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -110,6 +111,11 @@ void LogCapture::Push(LogLevel level, std::string_view text) {
 std::vector<LogCapture::Line> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
+}
+
+std::vector<LogCapture::Line> LogCapture::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
 }
 
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }

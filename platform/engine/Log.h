@@ -47,6 +47,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<Line> Lines() const;
+    // The lines so far, leaving the capture empty (none lost in between).
+    std::vector<Line> Take();
     // True when some line contains the text (at that level, if given).
     bool Contains(std::string_view text) const;
     bool Contains(LogLevel level, std::string_view text) const;

@@ -35,6 +35,10 @@ public:
     // Shared token that expires with the object: weak handles watch it.
     const std::shared_ptr<const Object*>& LifeToken() const { return life_; }
 
+    // Scene objects and components alive in the process, every engine's
+    // together: what leak checks watch.
+    static size_t LiveCount();
+
 protected:
     friend class Engine;
     friend class GameObject;
