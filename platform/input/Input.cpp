@@ -84,7 +84,7 @@ void ApplyQueue(Engine& engine) {
                 // A finger held when the game leaves is let go without a tap.
                 if (s.held) {
                     s.held = s.down = false;
-                    EventSystem::Current().Reset();
+                    EventSystem::Current().Cancel();
                 }
                 engine.SendApplicationPause(true);
                 break;

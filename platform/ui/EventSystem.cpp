@@ -185,6 +185,16 @@ void EventSystem::Release() {
         if (data_.eligibleForClick && clickHandler == data_.pointerPress.Get())
             Send(clickHandler, PointerEventKind::PointerClick, data_);
     }
+    EndGesture();
+}
+
+void EventSystem::Cancel() {
+    if (!down_) return;
+    if (GameObject* press = data_.pointerPress.Get()) Send(press, PointerEventKind::PointerUp, data_);
+    EndGesture();
+}
+
+void EventSystem::EndGesture() {
     if (GameObject* drag = data_.pointerDrag.Get(); drag && data_.dragging)
         Send(drag, PointerEventKind::EndDrag, data_);
     data_.eligibleForClick = false;

@@ -50,6 +50,9 @@ public:
     void Process(const PointerSample& sample);
     // Forgets the gesture in progress (a new engine, a new scene set).
     void Reset();
+    // Ends the gesture in progress without a click, as when the game goes to
+    // the background mid-touch: the pressed element is let go and a drag ends.
+    void Cancel();
     const PointerEventData& pointer() const { return data_; }
 
     // Hit-testable graphics under a screen point, top-most first.
@@ -68,6 +71,7 @@ private:
     void Press(Vec2 position);
     void Drag();
     void Release();
+    void EndGesture();  // a drag in progress ends; nothing stays pressed
     void Scroll(Vec2 position, Vec2 steps);
 
     PointerEventData data_;

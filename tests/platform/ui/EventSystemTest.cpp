@@ -120,6 +120,36 @@ TEST_F(EventRouting, NoClickAfterADragAndNoneWhenLiftedElsewhere) {
     EXPECT_FALSE(b->pressed());
 }
 
+// The game leaving mid-touch (a pause) ends the gesture: the pressed button
+// is let go without a click and a list being dragged stops being dragged.
+TEST_F(EventRouting, ACancelledGestureLetsGoWithoutAClick) {
+    GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    view->AddComponent<Image>();
+    GameObject* content = Box("content", view, {0, 0, 1000, 200});
+    scroll->content = RectOf(*content);
+    scroll->vertical = false;
+    scroll->inertia = false;
+    Record(view, {PointerEventKind::EndDrag});
+    Button* item = ButtonBox("item", content, {50, 50, 100, 100}, &clicks);
+
+    Down({100, 100});
+    EXPECT_TRUE(item->pressed());
+    EventSystem::Current().Cancel();
+    EXPECT_FALSE(item->pressed());
+    Up();
+    EXPECT_TRUE(clicks.empty());
+
+    Down({300, 100});
+    DragTo({150, 100}, 4);  // to the left, within the content's room
+    EventSystem::Current().Cancel();
+    EXPECT_EQ(events, (std::vector<std::string>{"view.EndDrag"}));
+    const Vec2 at = scroll->content->anchoredPosition;
+    MoveTo({100, 100});
+    EXPECT_EQ(scroll->content->anchoredPosition, at) << "the list no longer follows the finger";
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(EventRouting, DragGoesToTheParentScrollViewAndTakesThePressAway) {
     GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
     auto* scroll = view->AddComponent<ScrollRect>();
