@@ -80,11 +80,13 @@ TEST(Reentrancy, WhatIsAddedUnderADyingTreeDiesWithIt) {
     };
     const Addition additions[] = {
         {"component on its own object", [](Hooked& h, Journal& j) {
+             BuildBatch batch;  // the journal is set before it could wake
              auto* p = h.gameObject().AddComponent<Probe>();
              p->journal = &j;
              p->tag = "added";
          }},
         {"child object with a component", [](Hooked& h, Journal& j) {
+             BuildBatch batch;
              auto* child = GameObject::Create("late child", &h.gameObject());
              auto* p = child->AddComponent<Probe>();
              p->journal = &j;
