@@ -102,7 +102,7 @@ public:
     void Invoke(Component* c, std::string_view method, float delay, float interval = -1);
     void CancelInvoke(Component* c, std::string_view method);  // empty: all
     bool IsInvoking(const Component* c, std::string_view method) const;
-    size_t PendingTimedCalls() const { return timed_.size(); }
+    size_t PendingTimedCalls() const;  // of components that still exist
 
     // ---- routines ----
     RoutineHandle StartRoutine(Component* owner, Routine routine);
@@ -158,6 +158,7 @@ private:
         Routine::Handle handle;
         bool running = false;
         bool stopRequested = false;
+        RoutineWait::Kind waiting = RoutineWait::Kind::None;  // as of its last step
     };
     struct PendingDestroy {
         std::weak_ptr<const Object*> token;
@@ -215,6 +216,7 @@ private:
 
     std::vector<TimedCall> timed_;
     uint64_t timedOrder_ = 0;
+    size_t timedPurgeAt_ = 64;
     std::vector<RoutineSlot> routines_;
     uint64_t nextRoutineId_ = 1;
     std::vector<PendingDestroy> destroys_;

@@ -34,6 +34,7 @@ void Engine::ResumeSlot(size_t index) {
     if (it == routines_.end()) return;
     it->running = false;
     if (h.done() || it->stopRequested) EraseRoutine(static_cast<size_t>(it - routines_.begin()));
+    else it->waiting = h.promise().wait.kind;  // read while the frame is at hand
 }
 
 void Engine::EraseRoutine(size_t i) {
@@ -75,16 +76,29 @@ size_t Engine::RunningRoutines() const { return routines_.size(); }
 
 void Engine::ResumeRoutines(bool endOfFrame) {
     if (routines_.empty()) return;
+    using K = RoutineWait::Kind;
+    // Only the routines whose kind of wait this pass can end are looked at
+    // closely; the kind each waits on is kept in its slot, so the others
+    // cost no visit to their coroutine frames. While paused only waits on
+    // real time go on.
+    auto candidate = [&](const RoutineSlot& r) {
+        if (paused_) return !endOfFrame && r.waiting == K::RealSeconds;
+        return endOfFrame == (r.waiting == K::EndOfFrame);
+    };
     std::vector<uint64_t> ids;
-    ids.reserve(routines_.size());
-    for (auto& r : routines_) ids.push_back(r.id);
+    for (auto& r : routines_)
+        if (candidate(r)) ids.push_back(r.id);
+    if (ids.empty()) return;
     const double real = realtime();
     size_t hint = 0;
     for (uint64_t id : ids) {
-        // Slots keep their order; search from where the last one was found.
-        size_t i = hint < routines_.size() && routines_[hint].id == id ? hint : routines_.size();
+        // Slots keep their order (ids grow): search on from where the last
+        // one was found, and from the start only if a step reordered them.
+        size_t i = routines_.size();
+        for (size_t k = std::min(hint, routines_.size()); k < routines_.size(); ++k)
+            if (routines_[k].id == id) { i = k; break; }
         if (i == routines_.size())
-            for (size_t k = 0; k < routines_.size(); ++k)
+            for (size_t k = 0; k < std::min(hint, routines_.size()); ++k)
                 if (routines_[k].id == id) { i = k; break; }
         if (i == routines_.size()) continue;
         hint = i + 1;
@@ -96,8 +110,6 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         }
         const RoutineWait& w = slot.handle.promise().wait;
         bool ready = false;
-        using K = RoutineWait::Kind;
-        // While paused only waits on real time go on.
         if (paused_ && w.kind != K::RealSeconds) continue;
         if (endOfFrame) {
             ready = w.kind == K::EndOfFrame;

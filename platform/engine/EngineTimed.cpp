@@ -11,6 +11,12 @@ void Engine::Invoke(Component* c, std::string_view method, float delay, float in
         ReportUnknownMethod(*c, method);
         return;
     }
+    // Calls of destroyed components that are not due yet are dropped now and
+    // then, when the list has doubled, so that they cannot pile up.
+    if (timed_.size() >= timedPurgeAt_) {
+        std::erase_if(timed_, [](const TimedCall& t) { return !t.target; });
+        timedPurgeAt_ = 2 * timed_.size() + 64;
+    }
     timed_.push_back({Ref<Component>(c), std::string(method), time_ + std::max(0.f, delay), interval, ++timedOrder_});
 }
 
@@ -26,11 +32,16 @@ bool Engine::IsInvoking(const Component* c, std::string_view method) const {
     return false;
 }
 
+size_t Engine::PendingTimedCalls() const {
+    return static_cast<size_t>(std::count_if(timed_.begin(), timed_.end(), [](const TimedCall& t) { return bool(t.target); }));
+}
+
 void Engine::RunTimedCalls() {
     if (timed_.empty()) return;
     // Due calls in the order they fall due (then in the order they were asked).
+    // Calls of destroyed components go when they fall due, so that frames
+    // with nothing due look at no component.
     std::vector<std::pair<double, uint64_t>> due;
-    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [](const TimedCall& t) { return !t.target; }), timed_.end());
     for (auto& t : timed_)
         if (t.due <= time_ + kTimeSlack) due.push_back({t.due, t.order});
     std::sort(due.begin(), due.end());
@@ -38,6 +49,10 @@ void Engine::RunTimedCalls() {
         auto it = std::find_if(timed_.begin(), timed_.end(), [order = order](const TimedCall& t) { return t.order == order; });
         if (it == timed_.end()) continue;  // cancelled by an earlier call
         Ref<Component> target = it->target;
+        if (!target) {
+            timed_.erase(it);
+            continue;
+        }
         std::string method = it->method;
         if (it->interval >= 0) it->due += std::max(it->interval, 1e-4f);
         else timed_.erase(it);

@@ -159,6 +159,50 @@ TEST(Routines, EndOfFrameRunsAfterRendering) {
     EXPECT_EQ(seen, 1);
 }
 
+// A routine that changes what it waits for from step to step is resumed in
+// the right pass each time, beside many that only wait for frames.
+TEST(Routines, EachStepIsResumedInThePassOfItsWait) {
+    struct Mixed : Component {
+        std::vector<std::string>* log = nullptr;
+        Routine Steps() {
+            for (int round = 0; round < 2; ++round) {
+                co_await NextFrame();
+                log->push_back("frame@" + std::to_string(Time::frameCount()));
+                co_await WaitForEndOfFrame();
+                log->push_back("end@" + std::to_string(Time::frameCount()));
+                co_await WaitForSeconds(0.25f);
+                log->push_back("seconds@" + std::to_string(Time::frameCount()));
+            }
+        }
+        Routine Frames() {
+            for (;;) co_await NextFrame();
+        }
+    };
+    Engine engine;
+    std::vector<std::string> log;
+    auto* g = GameObject::Create("g");
+    for (int i = 0; i < 50; ++i) {
+        auto* busy = g->AddComponent<Mixed>();
+        busy->StartCoroutine(busy->Frames());
+    }
+    auto* m = g->AddComponent<Mixed>();
+    m->log = &log;
+    int rendered = 0;
+    engine.AddStageHook(Stage::Render, [&] {
+        ++rendered;
+        log.push_back("render");
+    });
+    m->StartCoroutine(m->Steps());
+    engine.RunFrames(10, kStep);
+    // Frame 1 wakes it, its end of frame follows that frame's drawing; the
+    // 0.25 s wait from 0.1 s ends in frame 4 (0.4 s), and the next frame wait
+    // in frame 5.
+    EXPECT_EQ(log, (std::vector<std::string>{"frame@1", "render", "end@1", "render", "render", "seconds@4", "render",
+                                             "frame@5", "render", "end@5", "render", "render", "seconds@8", "render",
+                                             "render", "render"}));
+    EXPECT_EQ(rendered, 10);
+}
+
 TEST(Routines, StoppedByDeactivationDestroyAndHandle) {
     Engine engine;
     auto* s = GameObject::Create("s")->AddComponent<Stepper>();
