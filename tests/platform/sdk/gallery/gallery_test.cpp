@@ -184,15 +184,17 @@ TEST_F(GalleryTest, NamesThatCouldLeaveTheirFolderAreRefused) {
 }
 
 TEST_F(GalleryTest, ExistingFileIsKeptAndTheNewPictureNumbered) {
-    fs::create_directories(gallery / "Album/photo.png.d");
+    fs::create_directories(gallery / "Album");
     WriteFile(gallery / "Album/photo.png", "an older picture");
-    fs::create_directory(gallery / "Album/photo (2).png");  // a folder takes a name too
+    fs::create_directory(gallery / "Album/photo (2).png");                   // a folder takes a name too
+    fs::create_symlink(gallery / "elsewhere.png", gallery / "Album/photo (3).png");  // and a dangling link
     Save("Album", "photo");
     Save("Album", "photo");
     EXPECT_EQ(ReadFile(gallery / "Album/photo.png"), "an older picture");
-    EXPECT_TRUE(fs::is_regular_file(gallery / "Album/photo (3).png"));
+    EXPECT_FALSE(fs::exists(gallery / "elsewhere.png")) << "nothing written through the link";
     EXPECT_TRUE(fs::is_regular_file(gallery / "Album/photo (4).png"));
-    EXPECT_EQ(LastSave()["path"], gallery / "Album/photo (4).png");
+    EXPECT_TRUE(fs::is_regular_file(gallery / "Album/photo (5).png"));
+    EXPECT_EQ(LastSave()["path"], gallery / "Album/photo (5).png");
     EXPECT_EQ(LastSave()["name"], "photo") << "the record keeps the name the game gave";
 }
 
