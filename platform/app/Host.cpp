@@ -25,6 +25,7 @@
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/Display.h"
 #include "platform/sdk/Services.h"
+#include "platform/sdk/gallery/Gallery.h"
 #include "platform/render/Renderer.h"
 
 namespace rl::app {
@@ -138,6 +139,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 2;
     }
     Device::Attach(engine);  // memory-pressure warnings
+    sdk::Gallery::Start(opt.galleryDir);
     Audio::Install(engine, opt.headless);
     Physics2D::Install(engine);
     Input::Install(engine);
@@ -247,6 +249,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     player.reset();
     Input::Uninstall();
     android::Shutdown();
+    sdk::Gallery::Stop();  // photos still being written land before the run ends
     Device::Detach();
     Audio::Shutdown();
     Renderer::Uninstall();

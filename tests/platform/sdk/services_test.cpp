@@ -115,14 +115,14 @@ TEST_F(ServicesTest, MalformedFilesAreRefusedNamingTheProblem) {
 
 TEST_F(ServicesTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     std::string error;
-    std::string fine = "{\"gallery\": {\"x\": " + std::string(20, '[') + std::string(20, ']') + "}}";
+    std::string fine = "{\"attribution\": {\"x\": " + std::string(20, '[') + std::string(20, ']') + "}}";
     EXPECT_TRUE(Services::LoadText(fine, "fine.json", error)) << error;
-    json before = Services::Section("gallery");
-    std::string deep = "{\"gallery\": {\"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}}";
+    json before = Services::Section("attribution");
+    std::string deep = "{\"attribution\": {\"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}}";
     EXPECT_FALSE(Services::LoadText(deep, "deep.json", error));
     EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
-    EXPECT_EQ(Services::Section("gallery"), before) << "the earlier file stays";
-    std::string open = "{\"gallery\": {\"x\": " + std::string(200000, '[');
+    EXPECT_EQ(Services::Section("attribution"), before) << "the earlier file stays";
+    std::string open = "{\"attribution\": {\"x\": " + std::string(200000, '[');
     EXPECT_FALSE(Services::LoadText(open, "open.json", error));
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
@@ -157,9 +157,9 @@ TEST_F(ServicesTest, FilesOnDisk) {
         EXPECT_NE(error.find(odd.problem), std::string::npos) << error;
     }
 
-    WriteFile(dir / "good.json", R"({"gallery": {"folder": "x"}})");
+    WriteFile(dir / "good.json", R"({"attribution": {"folder": "x"}})");
     ASSERT_TRUE(Services::Load(dir / "good.json", error)) << error;
-    EXPECT_EQ(Services::Section("gallery")["folder"], "x");
+    EXPECT_EQ(Services::Section("attribution")["folder"], "x");
 }
 
 TEST_F(ServicesTest, SectionDeclaredAfterTheLoadIsCheckedThen) {
