@@ -36,7 +36,7 @@ public:
         virtual void DoorClosed() = 0;
 
     protected:
-        ~Tenant() = default;
+        virtual ~Tenant() = default;
     };
 
     // The current engine's door, opened on first use; null when no engine

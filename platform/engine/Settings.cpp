@@ -123,7 +123,10 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Save() {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values_) std::visit([&j, &k](auto& x) { j[k] = x; }, v);
+    for (auto& entry : values_) {
+        const std::string& key = entry.first;  // a structured binding cannot be captured before C++20 in every compiler
+        std::visit([&j, &key](auto& x) { j[key] = x; }, entry.second);
+    }
     if (!file_.Save(j)) return false;
     if (!file_.path().empty()) ++saves_;
     return true;
