@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/StoreFile.h"
+#include "platform/engine/Utf8.h"
 
 namespace rl::android {
 

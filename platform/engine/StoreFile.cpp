@@ -8,34 +8,9 @@
 
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace rl {
-
-bool IsValidUtf8(std::string_view text) {
-    // The writer's own check, so that what passes here is exactly what a save
-    // can write.
-    try {
-        (void)nlohmann::json(std::string(text)).dump();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        return false;
-    }
-}
-
-std::string Printable(std::string_view text) {
-    bool utf8 = IsValidUtf8(text);
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && !utf8)) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 const char* KindOf(const nlohmann::json& v) {
     if (v.is_object()) return "an object";

@@ -17,11 +17,6 @@
 
 namespace rl {
 
-// True when text is valid UTF-8, the only text a store file can hold.
-bool IsValidUtf8(std::string_view text);
-// The text as a log line can show it: control bytes, and every byte of text
-// that is not UTF-8, as \xNN.
-std::string Printable(std::string_view text);
 // The kind of a JSON value for a message: "an array", "a boolean", "null".
 const char* KindOf(const nlohmann::json& value);
 

@@ -15,7 +15,7 @@
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
-#include "platform/engine/StoreFile.h"
+#include "platform/engine/Utf8.h"
 #include "platform/render/Png.h"
 
 namespace rl::sdk {

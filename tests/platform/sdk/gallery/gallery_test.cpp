@@ -13,7 +13,7 @@
 #include "platform/device/Records.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/StoreFile.h"
+#include "platform/engine/Utf8.h"
 #include "platform/render/Png.h"
 #include "platform/sdk/Services.h"
 #include "platform/sdk/gallery/Gallery.h"
