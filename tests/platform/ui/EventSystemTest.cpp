@@ -28,6 +28,17 @@ protected:
         r->kinds = std::move(kinds);
         return r;
     }
+    // A list 400 wide showing content 1000 wide, scrolling sideways only and
+    // without inertia.
+    ScrollRect* SideScrollingList() {
+        GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
+        auto* scroll = view->AddComponent<ScrollRect>();
+        view->AddComponent<Image>();
+        scroll->content = RectOf(*Box("content", view, {0, 0, 1000, 200}));
+        scroll->vertical = false;
+        scroll->inertia = false;
+        return scroll;
+    }
     std::vector<std::string> clicks, events;
 };
 
@@ -123,13 +134,9 @@ TEST_F(EventRouting, NoClickAfterADragAndNoneWhenLiftedElsewhere) {
 // The game leaving mid-touch (a pause) ends the gesture: the pressed button
 // is let go without a click and a list being dragged stops being dragged.
 TEST_F(EventRouting, ACancelledGestureLetsGoWithoutAClick) {
-    GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    view->AddComponent<Image>();
-    GameObject* content = Box("content", view, {0, 0, 1000, 200});
-    scroll->content = RectOf(*content);
-    scroll->vertical = false;
-    scroll->inertia = false;
+    auto* scroll = SideScrollingList();
+    GameObject* view = &scroll->gameObject();
+    GameObject* content = &scroll->content->gameObject();
     Record(view, {PointerEventKind::EndDrag});
     Button* item = ButtonBox("item", content, {50, 50, 100, 100}, &clicks);
 
@@ -151,13 +158,8 @@ TEST_F(EventRouting, ACancelledGestureLetsGoWithoutAClick) {
 }
 
 TEST_F(EventRouting, DragGoesToTheParentScrollViewAndTakesThePressAway) {
-    GameObject* view = Box("view", nullptr, {0, 0, 400, 200});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    view->AddComponent<Image>();
-    GameObject* content = Box("content", view, {0, 0, 1000, 200});
-    scroll->content = RectOf(*content);
-    scroll->vertical = false;
-    scroll->inertia = false;
+    auto* scroll = SideScrollingList();
+    GameObject* content = &scroll->content->gameObject();
     Button* item = ButtonBox("item", content, {50, 50, 100, 100}, &clicks);
     Record(&item->gameObject(), {PointerEventKind::PointerUp});
 
