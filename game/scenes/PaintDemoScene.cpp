@@ -39,8 +39,10 @@ public:
     };
     std::vector<Spot> spots;
 
+    // The demo opens with the first lipstick chosen and armed.
     void Start() override {
-        if (paint) paint->SetUpBrush(BS::LipsMakeUp, 0);
+        for (const Spot& spot : spots)
+            if (paint && spot.tool.brush == BS::LipsMakeUp) return Pick(spot.tool);
     }
 
     PaintDemoPicker() { UseUpdate(); }

@@ -51,15 +51,22 @@ inline constexpr FeatureLayers kNailLayers{10, 11};
 inline constexpr FeatureLayers kEyesLayers{12, 13};
 inline constexpr FeatureLayers kRimelLayers{14, 15};
 inline constexpr FeatureLayers kFaceLayers{16, 17};
-// Layers a screen camera showing the princess must see.
-inline constexpr unsigned kMainCameraLayers = (1u << 0) | (1u << kLipsLayers.shared) | (1u << kNailLayers.shared) |
-                                              (1u << kEyesLayers.shared) | (1u << kRimelLayers.shared) |
-                                              (1u << kFaceLayers.shared);
+// Hints (the dashed cheeks) are for the player, not for photos: the screen
+// camera sees their layer, the photo camera does not.
+inline constexpr int kHintLayer = 21;
+
+// Layers a camera showing the princess must see; a screen camera also sees
+// the hints.
+inline constexpr unsigned kPrincessLayers = (1u << 0) | (1u << kLipsLayers.shared) | (1u << kNailLayers.shared) |
+                                            (1u << kEyesLayers.shared) | (1u << kRimelLayers.shared) |
+                                            (1u << kFaceLayers.shared);
+inline constexpr unsigned kMainCameraLayers = kPrincessLayers | (1u << kHintLayer);
 
 // ---- mask groups: one feature's strokes reveal only its own colour ----
 inline constexpr int kGroupEyes = 1, kGroupRimel = 2, kGroupLips = 3, kGroupCheeks = 4;
-// Nail n uses group kGroupFirstNail + n; the hand never overlaps the face.
-inline constexpr int kGroupFirstNail = 3;
+// Nail n uses group kGroupFirstNail + n: groups of their own, so a nail
+// stroke dragged over the face never reveals the face's paint.
+inline constexpr int kGroupFirstNail = 5;
 
 // ---- palettes, in tray order ----
 struct Palettes {
@@ -68,25 +75,56 @@ struct Palettes {
 const Palettes& Colours();
 
 // Where the nails are, in world units from the hand's centre, with their
-// turn in degrees and size.
+// turn in degrees and size, for a hand drawn over `handArea` units.
 struct NailPlace {
     Vec2 centre;
     float degrees;
     Vec2 size;
 };
-std::vector<NailPlace> NailPlaces();
+std::vector<NailPlace> NailPlaces(float handArea = kPaintAreaSize);
+
+// The princess's variants, in the order the selection menu and the trays
+// count them.
+inline constexpr int kHairStyles = 6, kDresses = 6, kBrows = 3, kEarrings = 5, kCrowns = 5, kBags = 5,
+                     kNecklaces = 5, kShoes = 5;
+
+// Where the paint areas lie and how finely they are drawn and painted.
+struct RigLayout {
+    Vec2 faceCentre = kFaceCentre;
+    float faceArea = kPaintAreaSize;  // world units across the face's paint camera
+    int faceTexels = kPaintTextureSize;
+    Vec2 handCentre = kHandCentre;
+    float handArea = kPaintAreaSize;
+    int handTexels = kPaintTextureSize;
+    // Pixels per unit of the closest view that shows each part, so its art
+    // stays sharp there; 0: the design view at the current screen size.
+    float faceArtPpu = 0, bodyArtPpu = 0, handArtPpu = 0;
+    // The whole princess (body per skin, brows, hair, dress and the dress-up
+    // slots) around the face, as the dressing room shows her; otherwise one
+    // fixed face with its hair, as the paint demo shows it.
+    bool wholePrincess = false;
+};
 
 struct Rig {
     PrincessPaintController* controller = nullptr;
-    GameObject* face = nullptr;  // the body view's face
+    GameObject* face = nullptr;  // the face (with the whole princess: the body view)
     GameObject* hand = nullptr;  // the hand view
+    GameObject* princess = nullptr;  // the rig's root
 };
 
 // Builds the face, the hand, the brushes and the paint cameras under
 // `parent` (or at the scene root) and wires them into a new controller with
-// no brush armed. Pixels per unit of the rasterised art follow the current
-// view height; call it inside the scene build (a build batch).
-Rig BuildPaintRig(GameObject* parent, Vec2 faceCentre = kFaceCentre, Vec2 handCentre = kHandCentre);
+// no brush armed and nothing chosen: no colour layer shown and no face
+// makeup picked. With the whole princess every slot starts with no child
+// shown; the painting controller shows the chosen princess when it starts.
+// Call it inside the scene build (a build batch).
+Rig BuildPaintRig(GameObject* parent, const RigLayout& layout = {});
+
+// The doll frame: the whole princess's drawings share one frame of drawing
+// units (10 per world unit, 700 x 1100, y down) whose point (350, 250) is
+// the face's centre. Each drawing's view box says where in the frame it lies.
+inline constexpr float kDollUnitsPerWorldUnit = 10;
+Vec2 FromDoll(Vec2 faceCentre, Vec2 dollPoint);
 
 }  // namespace princess
 }  // namespace rl

@@ -242,6 +242,22 @@ std::optional<Vec2> SvgArt::IntrinsicSize(std::string_view path) {
     return out;
 }
 
+std::optional<Rect> SvgArt::ViewBox(std::string_view path) {
+    auto src = LoadSource(std::string(path));
+    if (!src->ok) return std::nullopt;
+    std::lock_guard lock(detail::RasterLock());
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(src->bytes.data()), src->bytes.size(), nullptr);
+    if (!h) return std::nullopt;
+    gboolean hasW, hasH, hasBox;
+    RsvgLength lw, lh;
+    RsvgRectangle box{};
+    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    g_object_unref(h);
+    if (!hasBox || !(box.width > 0) || !(box.height > 0)) return std::nullopt;
+    return Rect{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                static_cast<float>(box.height)};
+}
+
 bool SvgArt::IsPlaceholder(const Texture& texture) { return texture.name == kPlaceholderName; }
 
 void SvgArt::ClearCache() {

@@ -34,6 +34,10 @@ public:
                                 const ColorSlots& slots = {}, Vec2 pivot = {0.5f, 0.5f});
     // The drawing's own size in pixels; nullopt when it cannot be read.
     static std::optional<Vec2> IntrinsicSize(std::string_view path);
+    // The drawing's view box (x, y, width, height in its own units, y down);
+    // nullopt when it cannot be read or has none. Drawings that share one
+    // frame of coordinates use it to say where in the frame they lie.
+    static std::optional<Rect> ViewBox(std::string_view path);
     static bool IsPlaceholder(const Texture& texture);
     // The CSS that recolours the slots (exposed for tests).
     static std::string SlotStylesheet(const ColorSlots& slots);
