@@ -257,8 +257,9 @@ TEST_F(PaintDemo, ScriptPaintsTheLipsAndTwoNails) {
         const TexturePtr& shot = host.shots[name];
         EXPECT_TRUE(Close(At(shot, lip), lipstick, 0.12f));
         // While the finger is down the brush's glow lies on its tip, there.
-        if (std::string(name) != "paint-demo-lips-live.png")
+        if (std::string(name) != "paint-demo-lips-live.png") {
             EXPECT_TRUE(Close(At(shot, pastCorner), At(before, pastCorner), 0.01f));
+        }
         EXPECT_TRUE(Close(At(shot, chin), At(before, chin), 0.01f));
     }
     // The lift changes nothing on the lips: the live stroke and the baked
