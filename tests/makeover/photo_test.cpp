@@ -227,7 +227,7 @@ TEST_F(PhotoTest, PicturesAreNumberedSavedAndShowThePrincessOnTheBackground) {
 TEST_F(PhotoTest, TwoPressesInOneFrameKeepTwoPicturesAndTwoNumbers) {
     Build();
     Open();
-    c->Save();
+    ASSERT_TRUE(c->CallMethod("Save"));
     TexturePtr first = c->texSave;
     c->Save();
     TexturePtr second = c->texSave;
@@ -384,7 +384,7 @@ TEST_F(PhotoTest, NextBackgroundGoesRoundTheFour) {
         return on;
     };
     for (int expected : {1, 2, 3, 0, 1}) {
-        c->NextBG();
+        ASSERT_TRUE(c->CallMethod("NextBG"));  // as a button bound by name calls it
         EXPECT_EQ(c->bgId, expected);
         EXPECT_EQ(shown(), std::vector<int>{expected});
     }
@@ -483,6 +483,26 @@ TEST_F(PhotoScreenTest, BuiltHiddenThenTakesAndShowsPicturesFromItsButtons) {
     EXPECT_EQ(closes, 1);
     parts.canvas->SetActive(false);
     EXPECT_FALSE(parts.bgList->activeSelf());
+}
+
+TEST_F(PhotoScreenTest, BuiltWithoutViewCameraOrCloseActionSaysSoAndStillTakesPictures) {
+    LogCapture log;
+    {
+        BuildBatch batch;
+        parts = photo::BuildPhotoScreen({});
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no view camera"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no close action"));
+    ASSERT_TRUE(parts.canvas && parts.controller);
+    parts.canvas->SetActive(true);
+    ButtonAt("Close")->Press();
+    ButtonAt("Shutter")->Press();
+    Frame();
+    Frame();
+    Gallery::WaitForSaves();
+    EXPECT_EQ(GallerySaves(), 1);
+    EXPECT_TRUE(fs::exists(AlbumFile(kFirstName)));
+    EXPECT_EQ(log.Count("no camFinal is set"), 1);
 }
 
 }  // namespace
