@@ -35,6 +35,7 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
 #include "shell/AudioManager.h"
+#include "shell/FadeAnimController.h"
 #include "shell/GameManager.h"
 #include "shell/SoundListGame.h"
 
@@ -114,6 +115,8 @@ protected:
             gm = gmObject->AddComponent<GameManager>();
             gm->gliterSoundLoop = Clip("glitter");
             fade = GameObject::Create("Fade", gmObject);
+            fade->AddComponent<FadeAnimController>();
+            fade->AddComponent<Animator>()->AddState("Fade", AnimationClip("Fade").SetLength(1).OnEnd("Disable"));
             fade->SetActive(false);
             gm->fade = fade;
         }
@@ -458,6 +461,7 @@ TEST_F(VestidorRoom, TheHandsOpenBehindTheFadeAndBackDisarmsAtOnceAndShowsTheBod
     EXPECT_EQ(paint->brushStatus, BS::None) << "disarmed at once";
     EXPECT_TRUE(log.Contains("DELAY"));
     EXPECT_TRUE(fade->activeSelf());
+    EXPECT_FALSE(fade->GetComponent<FadeAnimController>()->holding()) << "no load is coming";
     EXPECT_TRUE(room->IsInvoking("DelayedOpenMain"));
     RunFor(0.45f);
     EXPECT_EQ(room->vestidorStatus, VS::EditHandMenu);
@@ -478,6 +482,7 @@ TEST_F(VestidorRoom, BackFromTheMainMenuLoadsTheMenuSceneSevenTenthsOfASecondLat
     EXPECT_EQ(Sounds(), Strings{"botonesNormales"});
     EXPECT_TRUE(log.Contains("DELAY"));
     EXPECT_TRUE(fade->activeSelf());
+    EXPECT_TRUE(fade->GetComponent<FadeAnimController>()->holding()) << "the fade stays closed until the load";
     EXPECT_TRUE(room->IsInvoking("LoadMainMenu"));
     EXPECT_EQ(ShownGroups(), std::vector<int>{0}) << "the menu stays as it is under the fade";
     RunFor(0.65f);
