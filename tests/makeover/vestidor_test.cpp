@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -365,7 +366,7 @@ TEST_F(VestidorRoom, EachOpenOperationSetsItsStatusGroupsBackButtonsAndAdCalls) 
         room->vestidorStatus = VS::EyesMenu;  // a face sub-menu: the face menu then asks for an interstitial
         Mark();
 
-        (room->*c.open)();
+        std::invoke(c.open, *room);
 
         EXPECT_EQ(room->vestidorStatus, c.status);
         std::vector<int> expected;
