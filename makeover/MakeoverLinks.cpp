@@ -27,6 +27,18 @@ void ShowDressingRoomBanner() {
     if (auto* ads = Vesperlin::AdsManager::Instance()) ads->ShowBanner(false);
 }
 
+void RemoveBanner() {
+    if (auto* ads = Vesperlin::AdsManager::Instance()) ads->DestroyBanner();
+}
+
+void AskInterstitial() {
+    if (auto* ads = Vesperlin::AdsManager::Instance()) ads->ShowInterstitialAd();
+}
+
+void AskRewarded() {
+    if (auto* ads = Vesperlin::AdsManager::Instance()) ads->ShowRewarded();
+}
+
 std::optional<PrincessLook> ChosenPrincess() {
     if (!GameManager::Instance) return std::nullopt;
     const GameManager& gm = *GameManager::Instance;
@@ -39,6 +51,9 @@ std::function<PointerState()> MakeoverLinks::pointer;
 std::function<AudioSource*()> MakeoverLinks::playPaintLoop;
 std::function<void(AudioSource*)> MakeoverLinks::stopSound;
 std::function<void()> MakeoverLinks::showBanner;
+std::function<void()> MakeoverLinks::destroyBanner;
+std::function<void()> MakeoverLinks::showInterstitial;
+std::function<void()> MakeoverLinks::showRewarded;
 std::function<std::optional<PrincessLook>()> MakeoverLinks::princess;
 
 void MakeoverLinks::Reset() {
@@ -46,6 +61,9 @@ void MakeoverLinks::Reset() {
     playPaintLoop = PlayPintarLoop;
     stopSound = StopEffect;
     showBanner = ShowDressingRoomBanner;
+    destroyBanner = RemoveBanner;
+    showInterstitial = AskInterstitial;
+    showRewarded = AskRewarded;
     princess = ChosenPrincess;
 }
 

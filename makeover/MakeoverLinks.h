@@ -1,6 +1,7 @@
 #pragma once
 // What the makeover components take from modules that sit beside them: the
-// primary pointer, the painting sound, the banner and the chosen princess.
+// primary pointer, the painting sound, the ad calls of the dressing room and
+// the chosen princess.
 //
 // Each link is one function, wired from the start to the engine's input and
 // the game's managers (audio, ads, game) and replaceable by tests. A
@@ -38,6 +39,11 @@ struct MakeoverLinks {
     static std::function<void(AudioSource*)> stopSound;
     // Asks for the banner (never collapsible in the dressing room).
     static std::function<void()> showBanner;
+    static std::function<void()> destroyBanner;
+    static std::function<void()> showInterstitial;
+    // A rewarded ad without a per-call callback: the reward comes through
+    // the ads manager's OnRewardEarned.
+    static std::function<void()> showRewarded;
     // The chosen princess, when a game manager exists.
     static std::function<std::optional<PrincessLook>()> princess;
 
@@ -46,6 +52,9 @@ struct MakeoverLinks {
     static AudioSource* PlayPaintLoop() { return playPaintLoop ? playPaintLoop() : nullptr; }
     static void StopSound(AudioSource* s) { if (stopSound && s) stopSound(s); }
     static void ShowBanner() { if (showBanner) showBanner(); }
+    static void DestroyBanner() { if (destroyBanner) destroyBanner(); }
+    static void ShowInterstitial() { if (showInterstitial) showInterstitial(); }
+    static void ShowRewarded() { if (showRewarded) showRewarded(); }
     static std::optional<PrincessLook> Princess() { return princess ? princess() : std::nullopt; }
     // Back to the managers' wiring (tests).
     static void Reset();

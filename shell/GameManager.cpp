@@ -7,6 +7,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/SingleInstance.h"
 #include "shell/AudioManager.h"
+#include "shell/FadeAnimController.h"
 
 namespace rl {
 
@@ -65,12 +66,26 @@ void GameManager::LoadPrincesScene(int hair, int skin, int eye, int brows, int d
     eyeToLoad = eye;
     browsToLoad = brows;
     dressToLoad = dress;
+    // The load at 1 s meets the fade's full cover only if no frame is late.
+    nextFadeUntilLoad_ = true;
     Invoke("InvokeFade", 0.5f);
     Invoke("DelayedLoad", 1.f);
 }
 
 void GameManager::InvokeFade() {
+    if (nextFadeUntilLoad_) {
+        nextFadeUntilLoad_ = false;
+        ShowFadeUntilLoad();
+        return;
+    }
     if (GameObject* overlay = fade.Get()) overlay->SetActive(true);
+}
+
+void GameManager::ShowFadeUntilLoad() {
+    GameObject* overlay = fade.Get();
+    if (!overlay) return;
+    overlay->SetActive(true);
+    if (auto* controller = overlay->GetComponent<FadeAnimController>()) controller->HoldUntilLoad();
 }
 
 void GameManager::DelayedLoad() { SceneManager::LoadScene(kDressingRoomScene); }

@@ -49,6 +49,9 @@ public:
     // A princess card was chosen: click, fade, then the dressing room.
     void LoadPrincesScene(int hair, int skin, int eye, int brows, int dress);
     void InvokeFade();
+    // Shows the fade and keeps it at full cover until the next scene load
+    // has happened, for a load that comes later than the fade's full cover.
+    void ShowFadeUntilLoad();
     void DelayedLoad();
 
     void Awake() override;
@@ -60,6 +63,7 @@ private:
     void ChooseLanguage();
 
     Ref<AudioSource> audioSourceGlit;
+    bool nextFadeUntilLoad_ = false;  // the next InvokeFade covers the dressing room's load
 };
 
 }  // namespace rl
