@@ -2,7 +2,7 @@
 
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PaintDemoScene.h"
-#include "game/scenes/PrincessGamePlaceholder.h"
+#include "game/scenes/PrincessGameScene.h"
 #include "game/scenes/RenderDemoScene.h"
 #include "platform/engine/Scene.h"
 
@@ -12,7 +12,7 @@ rl::app::GameDefinition Game() {
     rl::app::GameDefinition def;
     def.registerScenes = [] {
         rl::SceneManager::Register("MainMenu", rl::SceneRecipe{BuildMainMenuScene, PrepareMainMenuScene});
-        rl::SceneManager::Register("PrincessGame", rl::SceneRecipe{BuildPrincessGamePlaceholder, PreparePrincessGamePlaceholder});
+        rl::SceneManager::Register("PrincessGame", rl::SceneRecipe{BuildPrincessGameScene, PreparePrincessGameScene});
         rl::SceneManager::Register("paint-demo", BuildPaintDemoScene);
         rl::SceneManager::Register("render-demo", BuildRenderDemoScene);
     };

@@ -37,6 +37,8 @@ void AddFadeAnimation(GameObject& fade, Image& image) {
     animator->AddState("Fade", std::move(clip));
 }
 
+}  // namespace
+
 // The game manager's object: it survives every load with its children, the
 // fade overlay on a canvas above everything and the audio manager. Placed in
 // the scene first, so the audio manager finds the stored sound switch; when
@@ -62,6 +64,8 @@ void AddGameManager() {
 
     GameObject::Create("AudioManager", root)->AddComponent<AudioManager>();
 }
+
+namespace {
 
 // The grown-ups' area stand-in: a card over a veil, closed with its cross.
 GameObject* AddParentalGate(GameObject* canvas) {

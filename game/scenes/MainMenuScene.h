@@ -14,5 +14,8 @@ class Scene;
 }
 
 void BuildMainMenuScene(rl::Scene& scene);
+// The game manager's object (fade overlay, audio manager). Every scene the
+// game can start in places it first; a later copy removes itself at once.
+void AddGameManager();
 // Heavy work the scene can do ahead, off the main thread: its sounds.
 void PrepareMainMenuScene();

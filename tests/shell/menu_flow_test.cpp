@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scenes/MainMenuScene.h"
-#include "game/scenes/PrincessGamePlaceholder.h"
+#include "game/scenes/PrincessGameScene.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Canvas.h"
@@ -34,7 +34,7 @@ struct Game : ShellWorld {
         SceneManager::Register("MainMenu", BuildMainMenuScene);
         SceneManager::Register("PrincessGame", [this](Scene& scene) {
             ++dressingRoomBuilds;
-            BuildPrincessGamePlaceholder(scene);
+            BuildPrincessGameScene(scene);
         });
         SceneManager::LoadScene("MainMenu");
         engine.Step(kDt);
@@ -132,10 +132,10 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.Run(0.5f);
     EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::DressingMusic));
 
-    g.Tap("Canvas/Back");
-    g.Tap("Canvas/Back");  // a second tap during the fade is no second trip
+    g.Tap("MainCanvas/backButtonSeleccion");
+    g.Tap("MainCanvas/backButtonSeleccion");  // a second tap during the fade is no second trip
     EXPECT_TRUE(g.Shown("GameManager/Fade"));
-    g.Run(0.45f);
+    g.Run(0.65f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
     g.Run(0.1f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "MainMenu");
