@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace rl {
 
@@ -508,7 +509,14 @@ void PrincessPaintController::BakeNails() {
         return id >= 0 && id < static_cast<int>(renderMaskNails.size()) ? renderMaskNails[id].Get() : nullptr;
     };
 
-    if (activeNailId != -1) {
+    // The nail camera's picture of a frame is read once, by the frame's first
+    // nail bake. A later bake of the same frame (a touch and a lift, two
+    // touches) would read a picture drawn before the first one's changes and
+    // put a wiped nail's old paint back, and would destroy the pieces of the
+    // stroke that the change has just started before they are ever drawn.
+    const bool freshPicture = nailsReadFrame_ != Time::frameCount();
+    nailsReadFrame_ = Time::frameCount();
+    if (activeNailId != -1 && freshPicture) {
         if (NailIndexValid(activeNailId))
             Bake(rtNails, texNails[activeNailId], nailRenderer(activeNailId), nailMask(activeNailId), nullptr);
         else

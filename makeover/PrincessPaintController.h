@@ -10,6 +10,7 @@
 // renderer and accumulated mask, and destroys the pieces, so only the
 // current stroke ever exists as objects. Face makeup lays a trail instead of
 // masks; nails share one paint camera and keep one texture per nail.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -151,6 +152,7 @@ private:
     bool cambaiTipoNailBrush = false;
     int prevNailId = -1;
     Ref<GameObject> prevNailTransform;
+    uint64_t nailsReadFrame_ = ~uint64_t{0};  // the frame whose nail picture was last read back
     unsigned warned_ = 0;
 };
 
