@@ -355,10 +355,9 @@ void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what
 
     const Vec2 q = FingerWorld() + offsetMP;
     start->transform().SetPosition({q.x, q.y, 0});
-    start->transform().SetLocalScale({brushRadius, brushRadius, 0});
-    end->transform().SetLocalScale({brushRadius, brushRadius, 0});
-    end->transform().SetPosition({q.x, q.y, 0});
-    bar->transform().SetPosition({q.x, q.y, 0});
+    // A segment of no length: a tap shows (and bakes) a round dot of the
+    // brush, not the bar template at its own size.
+    PlaceSegment(*start, q, 0);
     firstPress = true;
 }
 

@@ -169,6 +169,44 @@ TEST_F(Stroke, StrokeThatNeverPassesTheThresholdStillBakes) {
     EXPECT_COLOR(PixelAt(ReadView(), {2.05f, -1}), kLipsColour);
 }
 
+TEST_F(Stroke, TapWithoutAMoveLaysARoundDotOfTheBrush) {
+    struct Case {
+        BS status;
+        float radius;
+        Vec2 at;
+        Color colour;  // Clear: the feature has no colour layer here
+    };
+    const Case cases[] = {
+        {BS::LipsMakeUp, 0.5f, {2, -1}, kLipsColour},
+        {BS::EyeMakeUp, 0.6f, {-3, 1.75f}, kEyeColour},
+        {BS::NailsMakeUp, 0.5f, NailCentre(0), kPolish[0]},
+        {BS::RimelMakeUp, 0.3f, {-3, 1.75f}, Color::Clear()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        ArmFeature(k.status, k.radius);
+        Press(k.at);
+        auto& bar = c->instMaskSquare->transform();
+        EXPECT_NEAR(bar.localScale().x, 0, 1e-6) << "a bar of no length";
+        EXPECT_NEAR(bar.localScale().y, k.radius, 1e-6);
+        EXPECT_NEAR(c->instMaskDotEnd->transform().position().x, k.at.x, 1e-3);
+        EXPECT_NEAR(c->instMaskDot->transform().localScale().x, k.radius, 1e-6);
+        auto live = ReadView();
+        Lift();
+        Frame();
+        EXPECT_TRUE(Names(PointFor(k.status)).empty());
+        if (k.colour.a == 0) continue;
+        // The dot is r across; the bar template at its own size would reach
+        // a unit to each side and half a unit up and down.
+        const float outside = k.radius / 2 + 0.2f;
+        for (const auto& view : {live, ReadView()}) {
+            EXPECT_COLOR(PixelAt(view, k.at), k.colour);
+            for (Vec2 d : {Vec2{outside, 0}, Vec2{-outside, 0}, Vec2{0, outside}, Vec2{0, -outside}})
+                EXPECT_COLOR(PixelAt(view, k.at + d), kBackground) << "at " << d.x << ", " << d.y;
+        }
+    }
+}
+
 TEST_F(Stroke, PhotoModeBlocksPaintingSoundAndBake) {
     Arm(BS::LipsMakeUp);
     VestidorController::cameraOpen = true;
