@@ -106,16 +106,30 @@ void PrincessPaintController::LoadPrincess() {
 // ---------------------------------------------------------------- each frame
 
 void PrincessPaintController::Update() {
+    const PointerState p = MakeoverLinks::Pointer();
     if (VestidorController::cameraOpen) {
+        // Opening the photo mode ends the stroke as a lift would, so its
+        // paint is kept and nothing keeps sounding or following the finger.
+        // A finger still down when it closes paints again only after a new
+        // press, not from where the stroke was cut.
+        if (stroking_) EndStroke();
+        waitForPress_ = p.held;
         HideBrush();
         return;
+    }
+    if (waitForPress_) {
+        if (!p.down) {
+            if (!p.held) waitForPress_ = false;
+            HideBrush();
+            return;
+        }
+        waitForPress_ = false;
     }
     if (brushStatus == BS::None) {
         HideBrush();
         return;
     }
 
-    const PointerState p = MakeoverLinks::Pointer();
     const Vec2 finger = FingerWorld();
     const Vec2 q = finger + offsetMP;
     const bool later = p.held && !p.down;
@@ -152,20 +166,25 @@ void PrincessPaintController::Update() {
     if (p.down) {
         aS.Reset(MakeoverLinks::PlayPaintLoop());
         SpawnParticle();
+        stroking_ = true;
     }
     if (p.held && brushTransform) {
         brushTransform->SetActive(!ScrollRectMoveController::OnScroll);
         brushTransform->transform().SetPosition({finger.x, finger.y, 0});
         ShowBrushChildren(true);
     }
-    if (p.up) {
-        if (particlesT) particlesT->transform().SetParent(nullptr, true);
-        if (brushTransform) brushTransform->SetActive(false);
-        if (aS) MakeoverLinks::StopSound(aS.Get());
-        ShowBrushChildren(false);
-        firstPress = false;
-        StartCoroutine(CoClean());
-    }
+    if (p.up) EndStroke();
+}
+
+void PrincessPaintController::EndStroke() {
+    // The particle stays where it is and fades out by itself.
+    if (particlesT) particlesT->transform().SetParent(nullptr, true);
+    if (brushTransform) brushTransform->SetActive(false);
+    if (aS) MakeoverLinks::StopSound(aS.Get());
+    ShowBrushChildren(false);
+    firstPress = false;
+    stroking_ = false;
+    StartCoroutine(CoClean());
 }
 
 Vec2 PrincessPaintController::FingerWorld() const {
@@ -233,6 +252,10 @@ void PrincessPaintController::UseFaceCamera(const RenderTexturePtr& target) {
 
 void PrincessPaintController::SetUpBrush(BrushStatus brush, int i) {
     brushStatus = brush;
+    // Armed with the finger down (dragged out of a tray), the same gesture
+    // goes on painting with the new brush.
+    stroking_ = brush != BS::None && MakeoverLinks::Pointer().held;
+    waitForPress_ = false;
     auto park = [](const Ref<GameObject>& b, Vec3 at) {
         if (!b) return;
         b->transform().SetPosition(at);

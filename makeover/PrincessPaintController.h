@@ -125,6 +125,8 @@ private:
     float StartThreshold() const;
 
     void LoadPrincess();
+    // The lift's steps: particle let go, brush hidden, sound stopped, bake.
+    void EndStroke();
     void StartStroke(const StrokeKit& kit, const char* what);
     void ExtendStroke(Vec2 q);
     // Lays the bar and end cap from `start` to q; returns the length L. The
@@ -152,6 +154,8 @@ private:
     bool cambaiTipoNailBrush = false;
     int prevNailId = -1;
     Ref<GameObject> prevNailTransform;
+    bool stroking_ = false;      // a stroke is under way (finger down with a brush armed)
+    bool waitForPress_ = false;  // the photo mode cut the stroke; held frames paint nothing
     uint64_t nailsReadFrame_ = ~uint64_t{0};  // the frame whose nail picture was last read back
     unsigned warned_ = 0;
 };
