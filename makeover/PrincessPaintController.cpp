@@ -95,12 +95,20 @@ void PrincessPaintController::LoadPrincess() {
     showChild(eyebrowZone, look->brows);
     showChild(hairZone, look->hair);
     showChild(dressZone, look->dress);
-    auto skinSprite = [&](const std::vector<SpritePtr>& list) -> SpritePtr {
-        if (look->skin < 0 || look->skin >= static_cast<int>(list.size())) return nullptr;
-        return list[look->skin];
+    // A skin the list has no sprite for keeps the scene's sprite: a blank
+    // cover would also blacken the face makeup baked over it.
+    auto showSkin = [skin = look->skin](SpriteRenderer* renderer, const char* rendererName,
+                                        const std::vector<SpritePtr>& list, const char* listName) {
+        if (!renderer) return;
+        if (skin < 0 || skin >= static_cast<int>(list.size()) || !list[skin]) {
+            Log::Warning("PrincessPaintController: {} has no sprite for skin {} ({} in the list); {} keeps its sprite",
+                         listName, skin, list.size(), rendererName);
+            return;
+        }
+        renderer->sprite = list[skin];
     };
-    if (facemakeupCoverSR) facemakeupCoverSR->sprite = skinSprite(faceMakeUpCover);
-    if (handskinSR) handskinSR->sprite = skinSprite(handskins);
+    showSkin(facemakeupCoverSR.Get(), "facemakeupCoverSR", faceMakeUpCover, "faceMakeUpCover");
+    showSkin(handskinSR.Get(), "handskinSR", handskins, "handskins");
 }
 
 // ---------------------------------------------------------------- each frame

@@ -104,6 +104,51 @@ TEST_F(Startup, IndexOutsideASlotIsLoggedAndSkipped) {
     EXPECT_FALSE(c->facemakeupCoverSR->sprite);
 }
 
+TEST_F(Startup, SkinWithoutASpriteIsLoggedOnceAndTheRenderersKeepTheirs) {
+    struct Case {
+        const char* name;
+        int skin;
+        int covers, handSkins;  // sprites in each list
+        bool nullCover;         // the cover list has an empty item at the skin
+        bool coverKept, handKept;
+    };
+    const Case cases[] = {
+        {"past both lists", 7, 3, 3, false, true, true},
+        {"negative", -1, 3, 3, false, true, true},
+        {"past the shorter list only", 2, 3, 2, false, false, true},
+        {"an empty item", 1, 3, 3, true, true, false},
+        {"in both lists", 2, 3, 3, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto* p = GameObject::Create(std::string("Princess ") + k.name)->AddComponent<PrincessPaintController>();
+        const SpritePtr sceneCover = White(2, 2, 1), sceneHand = White(2, 2, 1);
+        p->facemakeupCoverSR = GameObject::Create("Cover")->AddComponent<SpriteRenderer>();
+        p->handskinSR = GameObject::Create("Hand skin")->AddComponent<SpriteRenderer>();
+        p->facemakeupCoverSR->sprite = sceneCover;
+        p->handskinSR->sprite = sceneHand;
+        for (int i = 0; i < k.covers; ++i) p->faceMakeUpCover.push_back(White(2, 2, 1));
+        for (int i = 0; i < k.handSkins; ++i) p->handskins.push_back(White(2, 2, 1));
+        if (k.nullCover) p->faceMakeUpCover[k.skin] = nullptr;
+        MakeoverLinks::princess = [skin = k.skin] { return PrincessLook{skin, 0, 0, 0, 0}; };
+        LogCapture log;
+        Frame();
+        Frame();
+        const std::string cover = fmt::format("faceMakeUpCover has no sprite for skin {}", k.skin);
+        const std::string hand = fmt::format("handskins has no sprite for skin {}", k.skin);
+        EXPECT_EQ(log.Count(cover), k.coverKept ? 1 : 0);
+        EXPECT_EQ(log.Count(hand), k.handKept ? 1 : 0);
+        if (k.coverKept) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "facemakeupCoverSR keeps its sprite"));
+            EXPECT_EQ(p->facemakeupCoverSR->sprite, sceneCover);
+        } else {
+            EXPECT_EQ(p->facemakeupCoverSR->sprite, p->faceMakeUpCover[k.skin]);
+        }
+        if (k.handKept) EXPECT_EQ(p->handskinSR->sprite, sceneHand);
+        else EXPECT_EQ(p->handskinSR->sprite, p->handskins[k.skin]);
+    }
+}
+
 TEST_F(Startup, RenderTexturesOfAnotherSizeAreReportedAndBakesKeepToTheCommonSize) {
     c->rtLips = RenderTexture::Create(kRt / 2, kRt / 2);
     LogCapture log;
