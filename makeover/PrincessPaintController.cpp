@@ -466,7 +466,7 @@ void PrincessPaintController::ExtendStroke(Vec2 q) {
 }
 
 bool PrincessPaintController::WarnOnce(Missing what, BrushStatus status) {
-    const unsigned bit = 1u << (static_cast<unsigned>(what) * 8 + static_cast<unsigned>(status));
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(what) * 8 + static_cast<unsigned>(status));
     if (warned_ & bit) return false;
     warned_ |= bit;
     return true;
@@ -485,6 +485,17 @@ void PrincessPaintController::ClearLipsMake() { DestroyChildren(maskLipsPoint.Ge
 
 void PrincessPaintController::Clean() { StartCoroutine(CoClean()); }
 
+float PrincessPaintController::BakePixelsPerUnit(const Camera* camera, const char* cameraName,
+                                                 const Texture& tex) {
+    // The texture holds exactly the paint camera's view, so the sprite made
+    // of it has as many texels a unit as the camera puts pixels in it.
+    if (camera && camera->orthographicSize > 0) return tex.height() / (2 * camera->orthographicSize);
+    if (WarnOnce(Missing::PaintCamera, brushStatus))
+        Log::Warning("PrincessPaintController: {} bake has no paint camera ({} {}); baked at {} pixels a unit",
+                     ToString(brushStatus), cameraName, camera ? "has no view" : "is not set", kBakePixelsPerUnit);
+    return kBakePixelsPerUnit;
+}
+
 void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer,
                                    SpriteMask* mask, SpriteRenderer* secondRenderer) {
     if (!rt || !tex) {
@@ -497,7 +508,10 @@ void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr&
     tex->ReadPixels({0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, 0, 0);
     tex->Apply();
     RenderTexture::SetActive(nullptr);
-    SpritePtr baked = Sprite::Create(tex, {0.5f, 0.5f}, kBakePixelsPerUnit);
+    const bool nails = brushStatus == BS::NailsMakeUp;
+    const float ppu = nails ? BakePixelsPerUnit(mainOrthoNails.Get(), "mainOrthoNails", *tex)
+                            : BakePixelsPerUnit(mainOrtho.Get(), "mainOrtho", *tex);
+    SpritePtr baked = Sprite::Create(tex, {0.5f, 0.5f}, ppu);
     if (renderer) renderer->sprite = baked;
     if (mask) mask->sprite = baked;
     if (secondRenderer) secondRenderer->sprite = baked;

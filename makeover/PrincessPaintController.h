@@ -33,8 +33,10 @@ class PrincessPaintController : public Component {
 public:
     enum class BrushStatus { EyeMakeUp = 0, RimelMakeUp = 1, FaceMakeUp = 2, LipsMakeUp = 3, NailsMakeUp = 4, None = 5 };
     static constexpr int kNails = 5;
-    // Pixels of a baked texture per world unit: with the common render
-    // texture size this makes the baked sprite cover the paint camera's view.
+    // A baked sprite has the texels a unit that its paint camera puts into
+    // the texture (height / (2 x orthographic size)), so it covers exactly
+    // the camera's view; this is the fallback when the camera is missing
+    // (a 512-texel texture over a 50-unit view).
     static constexpr float kBakePixelsPerUnit = 10.24f;
 
     // ---- brush and stroke state ----
@@ -143,9 +145,10 @@ private:
     void Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer, SpriteMask* mask,
               SpriteRenderer* secondRenderer);
     void BakeNails();
+    float BakePixelsPerUnit(const Camera* camera, const char* cameraName, const Texture& tex);
     bool NailIndexValid(int id) const { return id >= 0 && id < static_cast<int>(texNails.size()); }
     // Missing scene data is reported once per kind and brush, not per stroke.
-    enum class Missing { StrokeKit, Trail, BakeTarget };
+    enum class Missing { StrokeKit, Trail, BakeTarget, PaintCamera, NoMakeUp };
     bool WarnOnce(Missing what, BrushStatus status);
     static void DestroyChildren(GameObject* parent);
     static void ShowOnlyChild(GameObject* slot, int index);
@@ -157,7 +160,7 @@ private:
     bool stroking_ = false;      // a stroke is under way (finger down with a brush armed)
     bool waitForPress_ = false;  // the photo mode cut the stroke; held frames paint nothing
     uint64_t nailsReadFrame_ = ~uint64_t{0};  // the frame whose nail picture was last read back
-    unsigned warned_ = 0;
+    uint64_t warned_ = 0;
 };
 
 const char* ToString(PrincessPaintController::BrushStatus s);
