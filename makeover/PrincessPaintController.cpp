@@ -369,6 +369,7 @@ float PrincessPaintController::StartThreshold() const {
 
 void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what) {
     if (!kit.point || !kit.cap || !kit.bar || !*kit.cap || !*kit.bar) {
+        ForgetStrokePieces();
         if (WarnOnce(Missing::StrokeKit, brushStatus))
             Log::Warning("PrincessPaintController: {} has no mask point or templates; no stroke", what);
         return;
@@ -392,14 +393,30 @@ void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what
     firstPress = true;
 }
 
+void PrincessPaintController::ForgetStrokePieces() {
+    // A stroke that could not start must not move the pieces another
+    // feature's stroke left behind.
+    instMaskDot.Reset(nullptr);
+    instMaskSquare.Reset(nullptr);
+    instMaskDotEnd.Reset(nullptr);
+}
+
 void PrincessPaintController::SetUpEyeMakeUpDrag() { StartStroke(KitFor(BS::EyeMakeUp), "eye shadow"); }
 void PrincessPaintController::SetUpEyeLashesDrag() { StartStroke(KitFor(BS::RimelMakeUp), "mascara"); }
 void PrincessPaintController::SetUpLipsDrag() { StartStroke(KitFor(BS::LipsMakeUp), "lipstick"); }
 void PrincessPaintController::SetUpNailsDrag() { StartStroke(KitFor(BS::NailsMakeUp), "nail polish"); }
 
 void PrincessPaintController::SetUpFaceMakeUpDrag() {
+    if (makeUpId == -1) {
+        // Nothing chosen yet: the dressing room starts so.
+        ForgetStrokePieces();
+        if (WarnOnce(Missing::NoMakeUp, BS::FaceMakeUp))
+            Log::Warning("PrincessPaintController: face makeup armed with none chosen (makeUpId -1); nothing is painted");
+        return;
+    }
     if (!maskMakeupPoint || makeUpId < 0 || makeUpId >= static_cast<int>(trailMakeUps.size()) ||
         !trailMakeUps[makeUpId]) {
+        ForgetStrokePieces();
         if (WarnOnce(Missing::Trail, BS::FaceMakeUp))
             Log::Warning("PrincessPaintController: no face makeup trail {}; no stroke", makeUpId);
         return;
@@ -533,7 +550,9 @@ Routine PrincessPaintController::CoClean() {
             DestroyChildren(maskLipsPoint.Get());
             break;
         case BS::FaceMakeUp:
-            Bake(rtFace, texFace, renderFace.Get(), nullptr, rederFaceVisible.Get());
+            // With no makeup chosen nothing was painted: the visible face
+            // keeps what it shows.
+            if (makeUpId != -1) Bake(rtFace, texFace, renderFace.Get(), nullptr, rederFaceVisible.Get());
             DestroyChildren(maskMakeupPoint.Get());
             break;
         case BS::NailsMakeUp:

@@ -66,7 +66,7 @@ public:
     std::vector<Prefab> maskEyePair, maskRimelPair, maskLipsPair;
     std::vector<Prefab> maskNailsDot, maskNailsSquare;  // one per nail
     std::vector<Prefab> trailMakeUps;                   // one per face makeup
-    int makeUpId = 0;
+    int makeUpId = -1;  // -1: none chosen yet
 
     Ref<Camera> mainOrtho, mainOrthoNails;
 
@@ -130,6 +130,7 @@ private:
     // The lift's steps: particle let go, brush hidden, sound stopped, bake.
     void EndStroke();
     void StartStroke(const StrokeKit& kit, const char* what);
+    void ForgetStrokePieces();
     void ExtendStroke(Vec2 q);
     // Lays the bar and end cap from `start` to q; returns the length L. The
     // bar turns by `degrees` (the angle measured from `start`, unless given).

@@ -134,6 +134,7 @@ TEST_F(Bake, EyeShadowNeverShowsOnTheLips) {
 }
 
 TEST_F(Bake, OldFaceMakeupStaysVisibleUntilTheNextBake) {
+    c->makeUpId = 0;  // chosen in the tray
     Arm(BS::FaceMakeUp);
     Press({-3, -3});
     Move({-2.8f, -3});
