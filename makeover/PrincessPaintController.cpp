@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace rl {
 
@@ -94,27 +95,49 @@ void PrincessPaintController::LoadPrincess() {
     showChild(eyebrowZone, look->brows);
     showChild(hairZone, look->hair);
     showChild(dressZone, look->dress);
-    auto skinSprite = [&](const std::vector<SpritePtr>& list) -> SpritePtr {
-        if (look->skin < 0 || look->skin >= static_cast<int>(list.size())) return nullptr;
-        return list[look->skin];
+    // A skin the list has no sprite for keeps the scene's sprite: a blank
+    // cover would also blacken the face makeup baked over it.
+    auto showSkin = [skin = look->skin](SpriteRenderer* renderer, const char* rendererName,
+                                        const std::vector<SpritePtr>& list, const char* listName) {
+        if (!renderer) return;
+        if (skin < 0 || skin >= static_cast<int>(list.size()) || !list[skin]) {
+            Log::Warning("PrincessPaintController: {} has no sprite for skin {} ({} in the list); {} keeps its sprite",
+                         listName, skin, list.size(), rendererName);
+            return;
+        }
+        renderer->sprite = list[skin];
     };
-    if (facemakeupCoverSR) facemakeupCoverSR->sprite = skinSprite(faceMakeUpCover);
-    if (handskinSR) handskinSR->sprite = skinSprite(handskins);
+    showSkin(facemakeupCoverSR.Get(), "facemakeupCoverSR", faceMakeUpCover, "faceMakeUpCover");
+    showSkin(handskinSR.Get(), "handskinSR", handskins, "handskins");
 }
 
 // ---------------------------------------------------------------- each frame
 
 void PrincessPaintController::Update() {
+    const PointerState p = MakeoverLinks::Pointer();
     if (VestidorController::cameraOpen) {
+        // Opening the photo mode ends the stroke as a lift would, so its
+        // paint is kept and nothing keeps sounding or following the finger.
+        // A finger still down when it closes paints again only after a new
+        // press, not from where the stroke was cut.
+        if (stroking_) EndStroke();
+        waitForPress_ = p.held;
         HideBrush();
         return;
+    }
+    if (waitForPress_) {
+        if (!p.down) {
+            if (!p.held) waitForPress_ = false;
+            HideBrush();
+            return;
+        }
+        waitForPress_ = false;
     }
     if (brushStatus == BS::None) {
         HideBrush();
         return;
     }
 
-    const PointerState p = MakeoverLinks::Pointer();
     const Vec2 finger = FingerWorld();
     const Vec2 q = finger + offsetMP;
     const bool later = p.held && !p.down;
@@ -151,20 +174,25 @@ void PrincessPaintController::Update() {
     if (p.down) {
         aS.Reset(MakeoverLinks::PlayPaintLoop());
         SpawnParticle();
+        stroking_ = true;
     }
     if (p.held && brushTransform) {
         brushTransform->SetActive(!ScrollRectMoveController::OnScroll);
         brushTransform->transform().SetPosition({finger.x, finger.y, 0});
         ShowBrushChildren(true);
     }
-    if (p.up) {
-        if (particlesT) particlesT->transform().SetParent(nullptr, true);
-        if (brushTransform) brushTransform->SetActive(false);
-        if (aS) MakeoverLinks::StopSound(aS.Get());
-        ShowBrushChildren(false);
-        firstPress = false;
-        StartCoroutine(CoClean());
-    }
+    if (p.up) EndStroke();
+}
+
+void PrincessPaintController::EndStroke() {
+    // The particle stays where it is and fades out by itself.
+    if (particlesT) particlesT->transform().SetParent(nullptr, true);
+    if (brushTransform) brushTransform->SetActive(false);
+    if (aS) MakeoverLinks::StopSound(aS.Get());
+    ShowBrushChildren(false);
+    firstPress = false;
+    stroking_ = false;
+    StartCoroutine(CoClean());
 }
 
 Vec2 PrincessPaintController::FingerWorld() const {
@@ -232,6 +260,10 @@ void PrincessPaintController::UseFaceCamera(const RenderTexturePtr& target) {
 
 void PrincessPaintController::SetUpBrush(BrushStatus brush, int i) {
     brushStatus = brush;
+    // Armed with the finger down (dragged out of a tray), the same gesture
+    // goes on painting with the new brush.
+    stroking_ = brush != BS::None && MakeoverLinks::Pointer().held;
+    waitForPress_ = false;
     auto park = [](const Ref<GameObject>& b, Vec3 at) {
         if (!b) return;
         b->transform().SetPosition(at);
@@ -337,6 +369,7 @@ float PrincessPaintController::StartThreshold() const {
 
 void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what) {
     if (!kit.point || !kit.cap || !kit.bar || !*kit.cap || !*kit.bar) {
+        ForgetStrokePieces();
         if (WarnOnce(Missing::StrokeKit, brushStatus))
             Log::Warning("PrincessPaintController: {} has no mask point or templates; no stroke", what);
         return;
@@ -354,11 +387,18 @@ void PrincessPaintController::StartStroke(const StrokeKit& kit, const char* what
 
     const Vec2 q = FingerWorld() + offsetMP;
     start->transform().SetPosition({q.x, q.y, 0});
-    start->transform().SetLocalScale({brushRadius, brushRadius, 0});
-    end->transform().SetLocalScale({brushRadius, brushRadius, 0});
-    end->transform().SetPosition({q.x, q.y, 0});
-    bar->transform().SetPosition({q.x, q.y, 0});
+    // A segment of no length: a tap shows (and bakes) a round dot of the
+    // brush, not the bar template at its own size.
+    PlaceSegment(*start, q, 0);
     firstPress = true;
+}
+
+void PrincessPaintController::ForgetStrokePieces() {
+    // A stroke that could not start must not move the pieces another
+    // feature's stroke left behind.
+    instMaskDot.Reset(nullptr);
+    instMaskSquare.Reset(nullptr);
+    instMaskDotEnd.Reset(nullptr);
 }
 
 void PrincessPaintController::SetUpEyeMakeUpDrag() { StartStroke(KitFor(BS::EyeMakeUp), "eye shadow"); }
@@ -367,8 +407,16 @@ void PrincessPaintController::SetUpLipsDrag() { StartStroke(KitFor(BS::LipsMakeU
 void PrincessPaintController::SetUpNailsDrag() { StartStroke(KitFor(BS::NailsMakeUp), "nail polish"); }
 
 void PrincessPaintController::SetUpFaceMakeUpDrag() {
+    if (makeUpId == -1) {
+        // Nothing chosen yet: the dressing room starts so.
+        ForgetStrokePieces();
+        if (WarnOnce(Missing::NoMakeUp, BS::FaceMakeUp))
+            Log::Warning("PrincessPaintController: face makeup armed with none chosen (makeUpId -1); nothing is painted");
+        return;
+    }
     if (!maskMakeupPoint || makeUpId < 0 || makeUpId >= static_cast<int>(trailMakeUps.size()) ||
         !trailMakeUps[makeUpId]) {
+        ForgetStrokePieces();
         if (WarnOnce(Missing::Trail, BS::FaceMakeUp))
             Log::Warning("PrincessPaintController: no face makeup trail {}; no stroke", makeUpId);
         return;
@@ -435,7 +483,7 @@ void PrincessPaintController::ExtendStroke(Vec2 q) {
 }
 
 bool PrincessPaintController::WarnOnce(Missing what, BrushStatus status) {
-    const unsigned bit = 1u << (static_cast<unsigned>(what) * 8 + static_cast<unsigned>(status));
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(what) * 8 + static_cast<unsigned>(status));
     if (warned_ & bit) return false;
     warned_ |= bit;
     return true;
@@ -454,6 +502,17 @@ void PrincessPaintController::ClearLipsMake() { DestroyChildren(maskLipsPoint.Ge
 
 void PrincessPaintController::Clean() { StartCoroutine(CoClean()); }
 
+float PrincessPaintController::BakePixelsPerUnit(const Camera* camera, const char* cameraName,
+                                                 const Texture& tex) {
+    // The texture holds exactly the paint camera's view, so the sprite made
+    // of it has as many texels a unit as the camera puts pixels in it.
+    if (camera && camera->orthographicSize > 0) return tex.height() / (2 * camera->orthographicSize);
+    if (WarnOnce(Missing::PaintCamera, brushStatus))
+        Log::Warning("PrincessPaintController: {} bake has no paint camera ({} {}); baked at {} pixels a unit",
+                     ToString(brushStatus), cameraName, camera ? "has no view" : "is not set", kBakePixelsPerUnit);
+    return kBakePixelsPerUnit;
+}
+
 void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer,
                                    SpriteMask* mask, SpriteRenderer* secondRenderer) {
     if (!rt || !tex) {
@@ -466,7 +525,10 @@ void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr&
     tex->ReadPixels({0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())}, 0, 0);
     tex->Apply();
     RenderTexture::SetActive(nullptr);
-    SpritePtr baked = Sprite::Create(tex, {0.5f, 0.5f}, kBakePixelsPerUnit);
+    const bool nails = brushStatus == BS::NailsMakeUp;
+    const float ppu = nails ? BakePixelsPerUnit(mainOrthoNails.Get(), "mainOrthoNails", *tex)
+                            : BakePixelsPerUnit(mainOrtho.Get(), "mainOrtho", *tex);
+    SpritePtr baked = Sprite::Create(tex, {0.5f, 0.5f}, ppu);
     if (renderer) renderer->sprite = baked;
     if (mask) mask->sprite = baked;
     if (secondRenderer) secondRenderer->sprite = baked;
@@ -488,7 +550,9 @@ Routine PrincessPaintController::CoClean() {
             DestroyChildren(maskLipsPoint.Get());
             break;
         case BS::FaceMakeUp:
-            Bake(rtFace, texFace, renderFace.Get(), nullptr, rederFaceVisible.Get());
+            // With no makeup chosen nothing was painted: the visible face
+            // keeps what it shows.
+            if (makeUpId != -1) Bake(rtFace, texFace, renderFace.Get(), nullptr, rederFaceVisible.Get());
             DestroyChildren(maskMakeupPoint.Get());
             break;
         case BS::NailsMakeUp:
@@ -508,7 +572,14 @@ void PrincessPaintController::BakeNails() {
         return id >= 0 && id < static_cast<int>(renderMaskNails.size()) ? renderMaskNails[id].Get() : nullptr;
     };
 
-    if (activeNailId != -1) {
+    // The nail camera's picture of a frame is read once, by the frame's first
+    // nail bake. A later bake of the same frame (a touch and a lift, two
+    // touches) would read a picture drawn before the first one's changes and
+    // put a wiped nail's old paint back, and would destroy the pieces of the
+    // stroke that the change has just started before they are ever drawn.
+    const bool freshPicture = nailsReadFrame_ != Time::frameCount();
+    nailsReadFrame_ = Time::frameCount();
+    if (activeNailId != -1 && freshPicture) {
         if (NailIndexValid(activeNailId))
             Bake(rtNails, texNails[activeNailId], nailRenderer(activeNailId), nailMask(activeNailId), nullptr);
         else

@@ -10,6 +10,7 @@
 // renderer and accumulated mask, and destroys the pieces, so only the
 // current stroke ever exists as objects. Face makeup lays a trail instead of
 // masks; nails share one paint camera and keep one texture per nail.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -32,8 +33,10 @@ class PrincessPaintController : public Component {
 public:
     enum class BrushStatus { EyeMakeUp = 0, RimelMakeUp = 1, FaceMakeUp = 2, LipsMakeUp = 3, NailsMakeUp = 4, None = 5 };
     static constexpr int kNails = 5;
-    // Pixels of a baked texture per world unit: with the common render
-    // texture size this makes the baked sprite cover the paint camera's view.
+    // A baked sprite has the texels a unit that its paint camera puts into
+    // the texture (height / (2 x orthographic size)), so it covers exactly
+    // the camera's view; this is the fallback when the camera is missing
+    // (a 512-texel texture over a 50-unit view).
     static constexpr float kBakePixelsPerUnit = 10.24f;
 
     // ---- brush and stroke state ----
@@ -63,7 +66,7 @@ public:
     std::vector<Prefab> maskEyePair, maskRimelPair, maskLipsPair;
     std::vector<Prefab> maskNailsDot, maskNailsSquare;  // one per nail
     std::vector<Prefab> trailMakeUps;                   // one per face makeup
-    int makeUpId = 0;
+    int makeUpId = -1;  // -1: none chosen yet
 
     Ref<Camera> mainOrtho, mainOrthoNails;
 
@@ -124,7 +127,10 @@ private:
     float StartThreshold() const;
 
     void LoadPrincess();
+    // The lift's steps: particle let go, brush hidden, sound stopped, bake.
+    void EndStroke();
     void StartStroke(const StrokeKit& kit, const char* what);
+    void ForgetStrokePieces();
     void ExtendStroke(Vec2 q);
     // Lays the bar and end cap from `start` to q; returns the length L. The
     // bar turns by `degrees` (the angle measured from `start`, unless given).
@@ -140,9 +146,10 @@ private:
     void Bake(const RenderTexturePtr& rt, const TexturePtr& tex, SpriteRenderer* renderer, SpriteMask* mask,
               SpriteRenderer* secondRenderer);
     void BakeNails();
+    float BakePixelsPerUnit(const Camera* camera, const char* cameraName, const Texture& tex);
     bool NailIndexValid(int id) const { return id >= 0 && id < static_cast<int>(texNails.size()); }
     // Missing scene data is reported once per kind and brush, not per stroke.
-    enum class Missing { StrokeKit, Trail, BakeTarget };
+    enum class Missing { StrokeKit, Trail, BakeTarget, PaintCamera, NoMakeUp };
     bool WarnOnce(Missing what, BrushStatus status);
     static void DestroyChildren(GameObject* parent);
     static void ShowOnlyChild(GameObject* slot, int index);
@@ -151,7 +158,10 @@ private:
     bool cambaiTipoNailBrush = false;
     int prevNailId = -1;
     Ref<GameObject> prevNailTransform;
-    unsigned warned_ = 0;
+    bool stroking_ = false;      // a stroke is under way (finger down with a brush armed)
+    bool waitForPress_ = false;  // the photo mode cut the stroke; held frames paint nothing
+    uint64_t nailsReadFrame_ = ~uint64_t{0};  // the frame whose nail picture was last read back
+    uint64_t warned_ = 0;
 };
 
 const char* ToString(PrincessPaintController::BrushStatus s);

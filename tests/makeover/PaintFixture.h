@@ -4,8 +4,11 @@
 // 128 x 128 textures (12.5 units across at 10.24 pixels a unit), plain
 // square colour layers for the lips and the eyes, the stroke templates, and
 // a scripted finger that the controller reads through its pointer link.
+// A derived fixture may change the texture size and the two paint cameras'
+// views (in its constructor) to give the bakes other texels a unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,10 +136,10 @@ protected:
         mainCamera->cullingMask = (1u << 0) | (1u << kShared);
         camObject->transform().SetPosition({0, 0, -10});
 
-        for (auto* rt : {&rtEyes, &rtRimel, &rtFace, &rtLips, &rtNails}) *rt = RenderTexture::Create(kRt, kRt);
+        for (auto* rt : {&rtEyes, &rtRimel, &rtFace, &rtLips, &rtNails}) *rt = RenderTexture::Create(rtSize, rtSize);
         auto* paintObject = GameObject::Create("Paint camera");
         paintCamera = paintObject->AddComponent<Camera>();
-        paintCamera->orthographicSize = kRt / PrincessPaintController::kBakePixelsPerUnit / 2;
+        paintCamera->orthographicSize = paintView;
         paintCamera->backgroundColor = Color::Clear();
         paintCamera->cullingMask = (1u << kShared) | (1u << kPaintOnly);
         paintCamera->depth = -1;
@@ -202,7 +205,7 @@ protected:
         // Nails: a second paint camera and the hand.
         auto* nailCamObject = GameObject::Create("Nail camera");
         nailCamera = nailCamObject->AddComponent<Camera>();
-        nailCamera->orthographicSize = paintCamera->orthographicSize;
+        nailCamera->orthographicSize = nailView;
         nailCamera->backgroundColor = Color::Clear();
         nailCamera->cullingMask = (1u << kNailShared) | (1u << kNailPaintOnly);
         nailCamera->depth = -1;
@@ -305,11 +308,12 @@ protected:
             while (!point->children().empty()) DestroyImmediate(point->children().front().get());
         Frame();
     }
-    // Texel of a paint render texture under a world point (both paint
-    // cameras look at the origin).
-    static Color Texel(const TexturePtr& t, Vec2 w) {
-        const float ppu = PrincessPaintController::kBakePixelsPerUnit;
-        return t->GetPixel(static_cast<int>(w.x * ppu + kRt / 2.f), static_cast<int>(w.y * ppu + kRt / 2.f));
+    // Texel of a read-back texture under a world point (both paint cameras
+    // look at the origin; the nail textures are the nail camera's).
+    Color Texel(const TexturePtr& t, Vec2 w) const {
+        const bool nail = std::find(c->texNails.begin(), c->texNails.end(), t) != c->texNails.end();
+        const float ppu = t->height() / (2 * (nail ? nailView : paintView));
+        return t->GetPixel(static_cast<int>(w.x * ppu + t->width() / 2.f), static_cast<int>(w.y * ppu + t->height() / 2.f));
     }
 
     // Names of the stroke pieces under a mask point.
@@ -336,6 +340,11 @@ protected:
         Vec2 s = ToScreen(w);
         return view->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
     }
+
+    // Paint texture size and the paint cameras' half heights, in world units.
+    int rtSize = kRt;
+    float paintView = kRt / PrincessPaintController::kBakePixelsPerUnit / 2;
+    float nailView = kRt / PrincessPaintController::kBakePixelsPerUnit / 2;
 
     std::unique_ptr<Display> display;
     std::unique_ptr<Engine> engine;

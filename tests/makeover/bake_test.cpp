@@ -134,6 +134,7 @@ TEST_F(Bake, EyeShadowNeverShowsOnTheLips) {
 }
 
 TEST_F(Bake, OldFaceMakeupStaysVisibleUntilTheNextBake) {
+    c->makeUpId = 0;  // chosen in the tray
     Arm(BS::FaceMakeUp);
     Press({-3, -3});
     Move({-2.8f, -3});
@@ -198,6 +199,108 @@ TEST_F(Bake, ArmingSwitchesPaintCameraTargetsAndRenderers) {
     EXPECT_FALSE(c->brushNails->activeSelf());
     EXPECT_FLOAT_EQ(c->brushNails->transform().position().y, 20);
     for (auto& r : c->renderNails) EXPECT_FALSE(r->enabled());
+}
+
+TEST_F(Bake, PaintCameraMissingBakesAtTheFallbackPixelsPerUnitAndSaysSoOnce) {
+    struct Case {
+        BS status;
+        Vec2 at;
+        Ref<Camera> PrincessPaintController::*camera;
+        const char* message;
+    };
+    const Case cases[] = {
+        {BS::EyeMakeUp, {-3, 1.75f}, &PrincessPaintController::mainOrtho,
+         "EyeMakeUp bake has no paint camera (mainOrtho is not set)"},
+        {BS::NailsMakeUp, NailCentre(1), &PrincessPaintController::mainOrthoNails,
+         "NailsMakeUp bake has no paint camera (mainOrthoNails is not set)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        LogCapture log;
+        Arm(k.status);
+        (c->*k.camera).Reset(nullptr);  // the camera set up by the arming goes on rendering
+        if (k.status == BS::NailsMakeUp) c->activeNailId = 1;
+        for (int i = 0; i < 2; ++i) {
+            Press(k.at);
+            Move(k.at + Vec2{0.3f, 0});
+            Lift();
+            Frame();
+        }
+        EXPECT_EQ(log.Count(k.message), 1);
+        const SpritePtr baked =
+            k.status == BS::NailsMakeUp ? c->renderMaskNails[1]->sprite : c->renderMaskEyes->sprite;
+        ASSERT_TRUE(baked);
+        EXPECT_FLOAT_EQ(baked->pixelsPerUnit(), PrincessPaintController::kBakePixelsPerUnit);
+    }
+}
+
+// Paint textures finer than the screen, with the face and the hand cameras
+// seeing areas of different sizes: each bake takes its texels a unit from
+// the camera that filled the texture, so the baked paint lies where the
+// live stroke was.
+class SharpBake : public Bake {
+protected:
+    SharpBake() {
+        rtSize = 256;
+        paintView = 5;  // 10 units high: 25.6 texels a unit
+        nailView = 8;   // 16 units high: 16 texels a unit
+    }
+    // Pixels of the view that show a colour, and those of them that the
+    // other view shows too.
+    static std::pair<int, int> Overlap(const TexturePtr& a, const TexturePtr& b, Color colour) {
+        int n = 0, both = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(a->GetPixel(x, y), colour, 4.f / 255)) {
+                    ++n;
+                    both += Near(b->GetPixel(x, y), colour, 4.f / 255);
+                }
+        return {n, both};
+    }
+};
+
+TEST_F(SharpBake, FaceFeatureBakeLiesWhereTheStrokeWas) {
+    Arm(BS::LipsMakeUp);
+    PaintLips();
+    auto live = ReadView();
+    Lift();
+    Frame();
+    ASSERT_TRUE(c->renderMaskLips->sprite);
+    EXPECT_FLOAT_EQ(c->renderMaskLips->sprite->pixelsPerUnit(), 25.6f);
+    EXPECT_EQ(c->texLips->height(), 256);
+    EXPECT_COLOR(Texel(c->texLips, {2, -1.5f}), kLipsColour);
+    auto baked = ReadView();
+    const auto [painted, kept] = Overlap(live, baked, kLipsColour);
+    const auto [bakedPainted, shownLive] = Overlap(baked, live, kLipsColour);
+    ASSERT_GT(painted, 40);
+    // Only the edges of the stroke may fall on other screen pixels.
+    EXPECT_GE(kept, painted * 9 / 10);
+    EXPECT_GE(shownLive, bakedPainted * 9 / 10);
+    for (Vec2 w : {Vec2{2, -1.5f}, Vec2{2.4f, -0.5f}}) EXPECT_COLOR(PixelAt(baked, w), kLipsColour);
+    EXPECT_COLOR(PixelAt(baked, {1.5f, -1.9f}), kBackground);
+}
+
+TEST_F(SharpBake, NailBakeTakesTheNailCamerasTexelsAUnit) {
+    Arm(BS::NailsMakeUp, 0);
+    const Vec2 one = NailCentre(1);
+    Press(one + Vec2{-0.2f, -0.5f});
+    nails[1]->Touch();
+    Frame();
+    Move(one + Vec2{0.2f, 0.5f});
+    auto live = ReadView();
+    Lift();
+    Frame();
+    ASSERT_TRUE(c->renderMaskNails[1]->sprite);
+    EXPECT_FLOAT_EQ(c->renderMaskNails[1]->sprite->pixelsPerUnit(), 16.f);
+    EXPECT_COLOR(Texel(c->texNails[1], one), kPolish[0]);
+    auto baked = ReadView();
+    const auto [painted, kept] = Overlap(live, baked, kPolish[0]);
+    const auto [bakedPainted, shownLive] = Overlap(baked, live, kPolish[0]);
+    ASSERT_GT(painted, 10);
+    EXPECT_GE(kept, painted * 9 / 10);
+    EXPECT_GE(shownLive, bakedPainted * 9 / 10);
+    EXPECT_COLOR(PixelAt(baked, one), kPolish[0]);
+    EXPECT_COLOR(PixelAt(baked, one + Vec2{0.45f, -0.6f}), kBackground);
 }
 
 }  // namespace

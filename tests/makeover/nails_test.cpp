@@ -123,6 +123,115 @@ TEST_F(Nails, AnotherPolishOnAPaintedNailWipesIt) {
     EXPECT_COLOR(PixelAt(view, one + Vec2{0, 0.6f}), kPolish[1]) << "a stroke of the new polish under the finger";
 }
 
+// However the touch of a painted nail with another polish and the lift fall,
+// every bake of that frame sees one picture, drawn before the wipe: only the
+// first may read it, or the old paint comes back in the new polish.
+class NailWipeOrdering;
+struct Ordering {
+    const char* name;
+    void (*steps)(NailWipeOrdering&);  // leaves the finger up at the nail's top
+};
+void PrintTo(const Ordering& o, std::ostream* os) { *os << o.name; }
+
+class NailWipeOrdering : public Nails, public ::testing::WithParamInterface<Ordering> {
+public:
+    static Vec2 Top() { return NailCentre(1) + Vec2{0, 0.6f}; }
+    static Vec2 Bottom() { return NailCentre(1) + Vec2{0, -0.4f}; }
+    static Vec2 Centre(int n) { return NailCentre(n); }
+    // The steps an ordering is made of.
+    void PressAt(Vec2 w) { Press(w); }
+    void MoveTo(Vec2 w) { Move(w); }
+    void LiftFinger() { Lift(); }
+    void NextFrame() { Frame(); }
+    void Touch(int n) { nails[n]->Touch(); }  // the touch of the coming frame
+    void TouchNailAndFrame(int n) { TouchAndFrame(n); }
+    void BakeFromTheScene() { c->Clean(); }        // a bake started before the touch
+    void TapInOneFrame(Vec2 w) {
+        finger.screen = ToScreen(w);
+        finger.down = finger.up = true;
+        finger.held = false;
+        Frame();
+    }
+};
+
+TEST_P(NailWipeOrdering, AnotherPolishOnAPaintedNailStaysWiped) {
+    // Nail 1 painted at its bottom in polish 0, then polish 1 armed.
+    Arm(BS::NailsMakeUp, 0);
+    Press(Bottom() + Vec2{0, -0.2f});
+    TouchAndFrame(1);
+    Move(Bottom());
+    Lift();
+    Frame();
+    ASSERT_TRUE(Near(PixelAt(ReadView(), Bottom()), kPolish[0]));
+    Arm(BS::NailsMakeUp, 1);
+
+    GetParam().steps(*this);
+    Frame();
+    Frame();
+    EXPECT_TRUE(Shows(1, 1));
+    EXPECT_FALSE(Shows(1, 0));
+    EXPECT_EQ(c->activeNailId, 1);
+    auto view = ReadView();
+    EXPECT_COLOR(PixelAt(view, Bottom()), kBackground) << "the old paint stays wiped";
+    EXPECT_COLOR(PixelAt(view, Top()), kPolish[1]) << "the new polish where the finger was";
+
+    // The next stroke keeps the wipe and bakes the dot the change left.
+    Press(Top() + Vec2{0, -0.3f});
+    Lift();
+    Frame();
+    EXPECT_TRUE(Names(c->maskNailsPoint.Get()).empty());
+    view = ReadView();
+    EXPECT_COLOR(PixelAt(view, Bottom()), kBackground);
+    EXPECT_COLOR(PixelAt(view, Top() + Vec2{0, -0.3f}), kPolish[1]);
+    EXPECT_COLOR(PixelAt(view, Top()), kPolish[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nails, NailWipeOrdering,
+    ::testing::Values(
+        Ordering{"TouchAndLiftInOneFrame",
+                 [](NailWipeOrdering& t) {
+                     t.PressAt(t.Top());
+                     t.Touch(1);
+                     t.LiftFinger();
+                 }},
+        Ordering{"OneFrameTap",
+                 [](NailWipeOrdering& t) {
+                     t.Touch(1);
+                     t.TapInOneFrame(t.Top());
+                 }},
+        Ordering{"LastMoveCarriesTheBrushOntoThePaintedNail",
+                 [](NailWipeOrdering& t) {
+                     t.PressAt(t.Centre(0));
+                     t.TouchNailAndFrame(0);
+                     t.MoveTo(t.Centre(0) + Vec2{0.6f, 0});
+                     t.MoveTo(t.Top());
+                     t.Touch(1);
+                     t.LiftFinger();
+                 }},
+        Ordering{"TwoNailsTouchedInOneFrame",
+                 [](NailWipeOrdering& t) {
+                     t.PressAt(t.Top());
+                     t.Touch(0);
+                     t.Touch(1);
+                     t.NextFrame();
+                     t.LiftFinger();
+                 }},
+        Ordering{"TouchRightAfterALift",
+                 [](NailWipeOrdering& t) {
+                     t.PressAt(t.Top());
+                     t.LiftFinger();
+                     t.Touch(1);
+                 }},
+        Ordering{"BakeAlreadyUnderWayWhenTheTouchComes",
+                 [](NailWipeOrdering& t) {
+                     t.PressAt(t.Top());
+                     t.BakeFromTheScene();
+                     t.Touch(1);
+                     t.LiftFinger();
+                 }}),
+    [](const ::testing::TestParamInfo<Ordering>& info) { return std::string(info.param.name); });
+
 TEST_F(Nails, FirstStrokeInANewPolishSurvivesItsLift) {
     // The nail and polish change is handled by the bake that follows the
     // touch; the lift's bake only keeps the paint.

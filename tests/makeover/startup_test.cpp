@@ -104,6 +104,103 @@ TEST_F(Startup, IndexOutsideASlotIsLoggedAndSkipped) {
     EXPECT_FALSE(c->facemakeupCoverSR->sprite);
 }
 
+TEST_F(Startup, SkinWithoutASpriteIsLoggedOnceAndTheRenderersKeepTheirs) {
+    struct Case {
+        const char* name;
+        int skin;
+        int covers, handSkins;  // sprites in each list
+        bool nullCover;         // the cover list has an empty item at the skin
+        bool coverKept, handKept;
+    };
+    const Case cases[] = {
+        {"past both lists", 7, 3, 3, false, true, true},
+        {"negative", -1, 3, 3, false, true, true},
+        {"past the shorter list only", 2, 3, 2, false, false, true},
+        {"an empty item", 1, 3, 3, true, true, false},
+        {"in both lists", 2, 3, 3, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto* p = GameObject::Create(std::string("Princess ") + k.name)->AddComponent<PrincessPaintController>();
+        const SpritePtr sceneCover = White(2, 2, 1), sceneHand = White(2, 2, 1);
+        p->facemakeupCoverSR = GameObject::Create("Cover")->AddComponent<SpriteRenderer>();
+        p->handskinSR = GameObject::Create("Hand skin")->AddComponent<SpriteRenderer>();
+        p->facemakeupCoverSR->sprite = sceneCover;
+        p->handskinSR->sprite = sceneHand;
+        for (int i = 0; i < k.covers; ++i) p->faceMakeUpCover.push_back(White(2, 2, 1));
+        for (int i = 0; i < k.handSkins; ++i) p->handskins.push_back(White(2, 2, 1));
+        if (k.nullCover) p->faceMakeUpCover[k.skin] = nullptr;
+        MakeoverLinks::princess = [skin = k.skin] { return PrincessLook{skin, 0, 0, 0, 0}; };
+        LogCapture log;
+        Frame();
+        Frame();
+        const std::string cover = fmt::format("faceMakeUpCover has no sprite for skin {}", k.skin);
+        const std::string hand = fmt::format("handskins has no sprite for skin {}", k.skin);
+        EXPECT_EQ(log.Count(cover), k.coverKept ? 1 : 0);
+        EXPECT_EQ(log.Count(hand), k.handKept ? 1 : 0);
+        if (k.coverKept) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "facemakeupCoverSR keeps its sprite"));
+            EXPECT_EQ(p->facemakeupCoverSR->sprite, sceneCover);
+        } else {
+            EXPECT_EQ(p->facemakeupCoverSR->sprite, p->faceMakeUpCover[k.skin]);
+        }
+        if (k.handKept) EXPECT_EQ(p->handskinSR->sprite, sceneHand);
+        else EXPECT_EQ(p->handskinSR->sprite, p->handskins[k.skin]);
+    }
+}
+
+TEST_F(Startup, NothingChosenYetPaintsNothingAndFaceMakeupSaysSoOnce) {
+    // The colour zones show no child and no face makeup is chosen.
+    EXPECT_EQ(c->makeUpId, -1);
+    auto zone = [](const char* name, std::vector<GameObject*> layers) {
+        auto* z = GameObject::Create(name);
+        for (auto* layer : layers) {
+            layer->transform().SetParent(&z->transform(), true);
+            layer->SetActive(false);
+        }
+        return z;
+    };
+    c->lipsZone = zone("lipsZone", {&lipsLayer->gameObject()});
+    c->makeUpEyesZone = zone("makeUpEyesZone", {&eyeLayer->gameObject()});
+    c->eyelashesZone = zone("eyelashesZone", {GameObject::Create("Mascara 0"), GameObject::Create("Mascara 1")});
+    LogCapture log;
+    Frame();
+    const auto untouched = ReadView();
+
+    struct Case {
+        BS status;
+        Vec2 at;
+    };
+    for (Case k : {Case{BS::LipsMakeUp, {2, -1}}, Case{BS::EyeMakeUp, {-3, 1.75f}}, Case{BS::RimelMakeUp, {-3, 1.75f}},
+                   Case{BS::FaceMakeUp, {-3, -3}}, Case{BS::FaceMakeUp, {2, -1}}}) {
+        SCOPED_TRACE(ToString(k.status));
+        Arm(k.status);
+        Press(k.at);
+        Move(k.at + Vec2{0.8f, 0.2f});
+        Lift();
+        Frame();
+        const auto view = ReadView();
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) changed += !Near(view->GetPixel(x, y), untouched->GetPixel(x, y));
+        EXPECT_EQ(changed, 0);
+    }
+    EXPECT_TRUE(Names(c->maskMakeupPoint.Get()).empty());
+    EXPECT_FALSE(c->rederFaceVisible->sprite) << "the visible face keeps what it showed";
+    EXPECT_EQ(log.Count("face makeup armed with none chosen (makeUpId -1)"), 1);
+    EXPECT_TRUE(c->renderMaskLips->sprite) << "the other features bake as usual";
+
+    // Face makeup armed on top of lipstick pieces left at the finger: the
+    // face stroke that cannot start moves none of them.
+    Hover({1, -1.5f});
+    c->SetUpBrush(BS::LipsMakeUp, 0);
+    c->SetUpBrush(BS::FaceMakeUp, 0);
+    Press({1, -1.5f});
+    Move({3, -0.5f});
+    EXPECT_FALSE(c->instMaskDot);
+    for (auto& piece : c->maskLipsPoint->children()) EXPECT_NEAR(piece->transform().position().x, 1, 1e-3);
+}
+
 TEST_F(Startup, RenderTexturesOfAnotherSizeAreReportedAndBakesKeepToTheCommonSize) {
     c->rtLips = RenderTexture::Create(kRt / 2, kRt / 2);
     LogCapture log;
@@ -121,6 +218,7 @@ TEST_F(Startup, MissingSceneDataIsReportedAndNothingCrashes) {
     c->rtEyes = nullptr;
     c->maskLipsPair.clear();
     c->trailMakeUps.clear();
+    c->makeUpId = 0;
     LogCapture log;
     Frame();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "rtEyes is not set"));

@@ -3,6 +3,8 @@
 // does in photo mode, with no brush, and over a tray.
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
+
 #include "tests/makeover/PaintFixture.h"
 
 namespace rl::test {
@@ -169,6 +171,44 @@ TEST_F(Stroke, StrokeThatNeverPassesTheThresholdStillBakes) {
     EXPECT_COLOR(PixelAt(ReadView(), {2.05f, -1}), kLipsColour);
 }
 
+TEST_F(Stroke, TapWithoutAMoveLaysARoundDotOfTheBrush) {
+    struct Case {
+        BS status;
+        float radius;
+        Vec2 at;
+        Color colour;  // Clear: the feature has no colour layer here
+    };
+    const Case cases[] = {
+        {BS::LipsMakeUp, 0.5f, {2, -1}, kLipsColour},
+        {BS::EyeMakeUp, 0.6f, {-3, 1.75f}, kEyeColour},
+        {BS::NailsMakeUp, 0.5f, NailCentre(0), kPolish[0]},
+        {BS::RimelMakeUp, 0.3f, {-3, 1.75f}, Color::Clear()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        ArmFeature(k.status, k.radius);
+        Press(k.at);
+        auto& bar = c->instMaskSquare->transform();
+        EXPECT_NEAR(bar.localScale().x, 0, 1e-6) << "a bar of no length";
+        EXPECT_NEAR(bar.localScale().y, k.radius, 1e-6);
+        EXPECT_NEAR(c->instMaskDotEnd->transform().position().x, k.at.x, 1e-3);
+        EXPECT_NEAR(c->instMaskDot->transform().localScale().x, k.radius, 1e-6);
+        auto live = ReadView();
+        Lift();
+        Frame();
+        EXPECT_TRUE(Names(PointFor(k.status)).empty());
+        if (k.colour.a == 0) continue;
+        // The dot is r across; the bar template at its own size would reach
+        // a unit to each side and half a unit up and down.
+        const float outside = k.radius / 2 + 0.2f;
+        for (const auto& view : {live, ReadView()}) {
+            EXPECT_COLOR(PixelAt(view, k.at), k.colour);
+            for (Vec2 d : {Vec2{outside, 0}, Vec2{-outside, 0}, Vec2{0, outside}, Vec2{0, -outside}})
+                EXPECT_COLOR(PixelAt(view, k.at + d), kBackground) << "at " << d.x << ", " << d.y;
+        }
+    }
+}
+
 TEST_F(Stroke, PhotoModeBlocksPaintingSoundAndBake) {
     Arm(BS::LipsMakeUp);
     VestidorController::cameraOpen = true;
@@ -181,6 +221,102 @@ TEST_F(Stroke, PhotoModeBlocksPaintingSoundAndBake) {
     EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
     EXPECT_FALSE(c->renderMaskLips->sprite);
     EXPECT_COLOR(PixelAt(ReadView(), {2.5f, -1}), kBackground);
+}
+
+TEST_F(Stroke, PhotoModeOpeningMidStrokeEndsTheStrokeAndKeepsItsPaint) {
+    auto* loop = GameObject::Create("Paint loop")->AddComponent<AudioSource>();
+    std::vector<AudioSource*> stopped;
+    MakeoverLinks::playPaintLoop = [&] {
+        ++soundsPlayed;
+        return loop;
+    };
+    MakeoverLinks::stopSound = [&](AudioSource* s) { stopped.push_back(s); };
+    Arm(BS::LipsMakeUp);
+    Press({1, -1.5f});
+    Move({2, -1.5f});
+    GameObject* particle = c->particlesT.Get();
+    ASSERT_TRUE(particle);
+
+    VestidorController::cameraOpen = true;
+    Move({3, -1.5f});  // the finger goes on in the photo mode
+    EXPECT_EQ(stopped, std::vector<AudioSource*>{loop});
+    EXPECT_EQ(particle->parent(), nullptr) << "the particle is let go where it was";
+    EXPECT_TRUE(particle->GetComponent<DestroyBrushPartPf>()->destroy);
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
+    ASSERT_TRUE(c->renderMaskLips->sprite) << "the stroke was baked";
+    const SpritePtr baked = c->renderMaskLips->sprite;
+    EXPECT_COLOR(Texel(c->texLips, {1.5f, -1.5f}), kLipsColour);
+    EXPECT_COLOR(Texel(c->texLips, {2.7f, -1.5f}), Color::Clear()) << "nothing painted in the photo mode";
+    Move({3, -0.5f});
+    EXPECT_EQ(c->renderMaskLips->sprite, baked);
+
+    // Closed with the finger still down: no line from where the stroke was,
+    // no brush, and the lift neither bakes nor stops anything again.
+    VestidorController::cameraOpen = false;
+    Move({1, -0.5f});
+    Move({1.5f, -0.5f});
+    EXPECT_FALSE(c->brushLips->activeSelf());
+    EXPECT_TRUE(Names(c->maskLipsPoint.Get()).empty());
+    Lift();
+    Frame();
+    EXPECT_EQ(c->renderMaskLips->sprite, baked);
+    EXPECT_EQ(stopped.size(), 1u);
+    auto view = ReadView();
+    EXPECT_COLOR(PixelAt(view, {1.5f, -1.5f}), kLipsColour);
+    for (Vec2 w : {Vec2{2.7f, -1.5f}, Vec2{2, -1}, Vec2{1.25f, -0.5f}}) EXPECT_COLOR(PixelAt(view, w), kBackground);
+
+    // The next press paints again.
+    Press({1, -0.5f});
+    Move({1.5f, -0.5f});
+    Lift();
+    Frame();
+    EXPECT_EQ(soundsPlayed, 2);
+    EXPECT_COLOR(PixelAt(ReadView(), {1.25f, -0.5f}), kLipsColour);
+}
+
+TEST_F(Stroke, PhotoModeOpeningMidStrokeBakesEachFeature) {
+    struct Case {
+        BS status;
+        Vec2 from, to;
+        Color colour;
+    };
+    const Case cases[] = {
+        {BS::EyeMakeUp, {-4, 1.75f}, {-3, 1.75f}, kEyeColour},
+        {BS::FaceMakeUp, {-3, -3}, {-2.8f, -3}, kBlush},
+        {BS::NailsMakeUp, NailCentre(1) + Vec2{0, -0.4f}, NailCentre(1) + Vec2{0, 0.4f}, kPolish[0]},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(ToString(k.status));
+        c->makeUpId = 0;
+        Arm(k.status);
+        Press(k.from);
+        if (k.status == BS::NailsMakeUp) {
+            nails[1]->Touch();
+            Frame();
+        }
+        Move(k.to);
+        VestidorController::cameraOpen = true;
+        Move(k.to + Vec2{0.5f, 0});
+        Frame();
+        EXPECT_FALSE(c->brushTransform->activeSelf());
+        const Vec2 painted = (k.from + k.to) * 0.5f;
+        switch (k.status) {
+            case BS::EyeMakeUp: EXPECT_COLOR(Texel(c->texEyes, painted), k.colour); break;
+            case BS::FaceMakeUp:
+                EXPECT_COLOR(Texel(c->texFace, k.to), k.colour);
+                EXPECT_TRUE(c->rederFaceVisible->sprite);
+                break;
+            default: EXPECT_COLOR(Texel(c->texNails[1], painted), k.colour); break;
+        }
+        EXPECT_TRUE(Names(PointFor(k.status)).empty());
+        VestidorController::cameraOpen = false;
+        Move(k.to + Vec2{0.3f, 0.3f});
+        EXPECT_TRUE(Names(PointFor(k.status)).empty()) << "no stroke after the photo mode without a press";
+        Lift();
+        Frame();
+        EXPECT_COLOR(PixelAt(ReadView(), painted), k.colour) << "the paint stays";
+    }
 }
 
 TEST_F(Stroke, NoBrushShowsNothingAndPlaysNothing) {
