@@ -700,11 +700,13 @@ TEST_F(VestidorRoom, AClickWithinHalfASecondOfADragIsIgnoredALaterOneHonoured) {
 
 TEST_F(VestidorRoom, AnItemWithoutABadgeIsChosenOnlyByDragging) {
     GameObject* plain = AddItem(Tray(VS::ShoesMenu), false, false);
+    GameObject::Create("shoesZone 3", paint->shoesZone.Get())->SetActive(false);  // its look
     Enter(VS::ShoesMenu);
     plain->GetComponent<Button>()->Press();
-    EXPECT_TRUE(Sounds().empty());
+    EXPECT_TRUE(Sounds().empty()) << "its click is not connected";
+    EXPECT_EQ(Shown(paint->shoesZone), 0);
     DragItem(plain->GetComponent<ToolComponentController>(), {0, 0}, {{0, 2}});
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "shoesZone has no child 3")) << "the drag reached the room";
+    EXPECT_EQ(Shown(paint->shoesZone), 3);
 }
 
 TEST_F(VestidorRoom, TheMainCameraTurnsPointerPixelsIntoWorldUnits) {
