@@ -134,6 +134,7 @@ protected:
         auto* princess = GameObject::Create("Princess");
         paint = princess->AddComponent<PrincessPaintController>();
         paint->brushStatus = BS::None;
+        paint->makeUpId = 0;  // the first face makeup is on, as child 0 of each slot is
         paint->eye1Zone = Slot(princess, "eye1Zone");
         paint->eye2Zone = Slot(princess, "eye2Zone");
         paint->lipsZone = Slot(princess, "lipsZone");
@@ -528,7 +529,7 @@ TEST_F(VestidorRoom, ChoosingAnItemAppliesItByTheCurrentMenuAndTheOneAlreadyOnOn
         paint->SetUpBrush(BS::None, 0);
         const auto before = paintSprites();
 
-        room->ClickItem(Item(c.status, 0));  // already on (makeUpId starts at 0)
+        room->ClickItem(Item(c.status, 0));  // already on
         EXPECT_EQ(Sounds(), Strings{"clickhud"});
         EXPECT_EQ(paint->brushStatus, BS::None);
         EXPECT_EQ(paintSprites(), before) << "no paint is wiped";

@@ -85,7 +85,7 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
     Script("play.txt",
            "at 2.6 tap-object Canvas/SelectionMenu/Princess\n"  // after the fade has cleared
            "at 4.0 dump " + Path("dressing.json") + "\n"
-           "at 4.5 tap-object Canvas/Back\n"
+           "at 4.5 tap-object MainCanvas/backButtonSeleccion\n"
            "at 6.2 dump " + Path("back.json") + "\n"
            "at 6.3 quit\n");
     ASSERT_EQ(Run({"--input", Path("play.txt")}), 0);
