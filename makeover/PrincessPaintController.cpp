@@ -535,6 +535,10 @@ void PrincessPaintController::Bake(const RenderTexturePtr& rt, const TexturePtr&
 }
 
 Routine PrincessPaintController::CoClean() {
+    // The bake reads what the paint cameras draw this frame; cameras that
+    // draw on demand are asked to.
+    for (Camera* cam : {mainOrtho.Get(), mainOrthoNails.Get()})
+        if (cam) cam->RenderThisFrame();
     co_await WaitForEndOfFrame();
     switch (brushStatus) {
         case BS::EyeMakeUp:

@@ -75,6 +75,18 @@ GameObject* Child(GameObject* parent, const std::string& name, Vec2 at, int laye
     return go;
 }
 
+// Where a drawing of the face's 500-unit frame lies: its view box, over a
+// paint area `area` units across centred on `c0`. A drawing cropped to
+// what it draws keeps its place and costs only the texels it covers.
+struct Placed {
+    Vec2 at;
+    float height;
+};
+Placed FaceFrame(const std::string& path, Vec2 c0, float area) {
+    const Rect b = SvgArt::ViewBox(path).value_or(Rect{0, 0, kDrawingSize, kDrawingSize});
+    return {c0 + FromDrawing(b.x + b.w / 2, b.y + b.h / 2, area), b.h * area / kDrawingSize};
+}
+
 // Pixels per unit of the art being built (set per part of the rig).
 float gArtPpu = 0;
 
@@ -220,6 +232,8 @@ Camera* PaintCamera(GameObject* parent, const std::string& name, Vec2 centre, fl
     cam->backgroundColor = Color::Clear();
     cam->cullingMask = layers;
     cam->depth = -10;
+    // Its texture is read only by the bakes, which ask for a drawing.
+    cam->onDemand = true;
     return cam;
 }
 
@@ -329,9 +343,10 @@ GameObject* BuildFace(GameObject* view, const RigLayout& layout, PrincessPaintCo
     auto zone = [&](const char* name, const char* path, const char* slot, const std::vector<unsigned>& colours,
                     int group, FeatureLayers layers, int order, float alpha) {
         auto* z = Child(face, name, c0, layers.shared);
+        const Placed place = FaceFrame(path, c0, area);
         for (size_t i = 0; i < colours.size(); ++i) {
-            auto* sr = ColourLayer(z, std::string(name) + " " + std::to_string(i), path, c0, area, order,
-                                   One(slot, colours[i]), group, layers.shared, alpha);
+            auto* sr = ColourLayer(z, std::string(name) + " " + std::to_string(i), path, place.at, place.height,
+                                   order, One(slot, colours[i]), group, layers.shared, alpha);
             sr->gameObject().SetActive(false);
         }
         return z;
@@ -354,20 +369,25 @@ GameObject* BuildFace(GameObject* view, const RigLayout& layout, PrincessPaintCo
     // bake and the trail; the main view sees the bake and the trail through
     // the cheeks' mask. The bake has no alpha, hence the mask. The cheeks
     // follow the shown skin (one cover per skin tone).
-    Mask(face, "Cheeks mask", c0, kGroupCheeks, kFaceLayers.shared)->sprite =
-        SvgArt::MakeSprite("art/princess/cheeks-mask.svg", area, ArtPpu(gArtPpu));
-    auto* cover = Art(face, "facemakeupCoverSR", "art/princess/cheeks.svg", c0, area, -10, One("skin", p.skins[0]),
-                      kFaceLayers.paintOnly);
+    const Placed cheeks = FaceFrame("art/princess/cheeks.svg", c0, area);
+    const Placed cheeksMask = FaceFrame("art/princess/cheeks-mask.svg", c0, area);
+    Mask(face, "Cheeks mask", cheeksMask.at, kGroupCheeks, kFaceLayers.shared)->sprite =
+        SvgArt::MakeSprite("art/princess/cheeks-mask.svg", cheeksMask.height, ArtPpu(gArtPpu));
+    auto* cover = Art(face, "facemakeupCoverSR", "art/princess/cheeks.svg", cheeks.at, cheeks.height, -10,
+                      One("skin", p.skins[0]), kFaceLayers.paintOnly);
     c.facemakeupCoverSR = cover;
     for (unsigned skin : p.skins)
-        c.faceMakeUpCover.push_back(SvgArt::MakeSprite("art/princess/cheeks.svg", area, ArtPpu(gArtPpu), One("skin", skin)));
+        c.faceMakeUpCover.push_back(
+            SvgArt::MakeSprite("art/princess/cheeks.svg", cheeks.height, ArtPpu(gArtPpu), One("skin", skin)));
     auto* visible = Child(face, "rederFaceVisible", c0)->AddComponent<SpriteRenderer>();
     visible->maskInteraction = MaskInteraction::VisibleInsideMask;
     visible->maskGroup = kGroupCheeks;
     visible->sortingOrder = 11;
     c.rederFaceVisible = visible;
     // The dashed hint shows where blush goes, on the screen only.
-    auto* hint = Art(face, "Cheeks hint", "art/princess/cheeks-hint.svg", c0, area, 13, {}, kHintLayer);
+    const Placed hintPlace = FaceFrame("art/princess/cheeks-hint.svg", c0, area);
+    auto* hint = Art(face, "Cheeks hint", "art/princess/cheeks-hint.svg", hintPlace.at, hintPlace.height, 13, {},
+                     kHintLayer);
     hint->gameObject().SetActive(false);
     c.facesPost.push_back(&hint->gameObject());
     for (size_t i = 0; i < p.blushes.size(); ++i) {

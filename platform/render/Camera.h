@@ -29,6 +29,20 @@ public:
     uint32_t cullingMask = 0xffffffffu;  // bit n: objects on layer n are drawn
     float depth = 0;                     // lower draws first
     RenderTexturePtr targetTexture;      // null: the screen (game view)
+    // A camera whose target is read only now and then (a paint camera read
+    // back when a stroke is baked) can draw only in the frames that ask for
+    // it: with onDemand set, an enabled camera draws in a frame only after
+    // RenderThisFrame() was called before that frame's drawing. Its target
+    // keeps what it last drew in between.
+    bool onDemand = false;
+    void RenderThisFrame() { renderRequested_ = true; }
+    // Whether the renderer draws it this frame (and takes the request).
+    bool TakeRenderTurn() {
+        if (!onDemand) return true;
+        const bool asked = renderRequested_;
+        renderRequested_ = false;
+        return asked;
+    }
 
     // The first enabled camera tagged "MainCamera", else the first screen
     // camera; null when there is none.
@@ -46,6 +60,9 @@ public:
     // z: world z = camera z + screen z, and back.
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;
+
+private:
+    bool renderRequested_ = false;
 };
 
 }  // namespace rl

@@ -140,7 +140,7 @@ void Renderer::RenderCameras() {
     list_.ResetStats();
     std::vector<Camera*> targets, screens;
     for (Camera* c : Camera::all()) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled() || !c->TakeRenderTurn()) continue;
         (c->targetTexture ? targets : screens).push_back(c);
     }
     auto byDepth = [](Camera* a, Camera* b) { return a->depth < b->depth; };
