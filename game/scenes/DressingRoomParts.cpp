@@ -17,6 +17,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteMask.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/engine/Scene.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
@@ -132,6 +135,22 @@ private:
     }
 };
 
+class ArtUpload : public Component {
+public:
+    void Start() override {
+        Scene* scene = gameObject().scene();
+        if (!scene) return;
+        auto upload = [](const SpritePtr& sprite) {
+            if (sprite && sprite->texture()) sprite->texture()->GlTexture();
+        };
+        for (auto& root : scene->roots()) {
+            for (auto* r : root->GetComponentsInChildren<SpriteRenderer>(true)) upload(r->sprite);
+            for (auto* m : root->GetComponentsInChildren<SpriteMask>(true)) upload(m->sprite);
+            for (auto* i : root->GetComponentsInChildren<Image>(true)) upload(i->sprite);
+        }
+    }
+};
+
 AnimationClip Glide(const char* name, const Framing& to) {
     AnimationClip clip(name);
     const float seconds = 0.6f;
@@ -179,6 +198,8 @@ Animator* AddDressingCamera(unsigned cullingMask, Color background) {
         animator->AddTransition(from, "Body").WhenBool("cameraFace", false).WhenBool("cameraCrown", false);
     return animator;
 }
+
+void AddArtUpload(GameObject* holder) { holder->AddComponent<ArtUpload>(); }
 
 Picture Plain(std::string path, ColorSlots slots) { return {{{std::move(path), std::move(slots)}}, false}; }
 

@@ -80,6 +80,12 @@ Tray AddTray(rl::GameObject* group);
 // components that apply it by a tap or an upward drag.
 rl::GameObject* AddTrayItem(Tray& tray, const Picture& picture, bool locked, rl::VestidorController* room);
 
+// ---- art ----
+// Hands the art of every drawing in the scene, hidden ones too, to GL on the
+// scene's first frame, so that opening the photo mode or the hands view
+// later draws at once instead of stalling a frame to upload big pictures.
+void AddArtUpload(rl::GameObject* holder);
+
 // ---- change bursts ----
 // A template of the sparkle burst that greets a new item at `at` (world).
 rl::Prefab ChangeBurst(const std::string& name, rl::Vec2 at, rl::Color colour, float size);

@@ -231,4 +231,5 @@ void BuildPrincessGameScene(Scene&) {
     photo.canvasSortingOrder = 20;
     photo.onClose = Calls(v, &VestidorController::OpenCLosePhoto);
     v->photoCanvas = photo::BuildPhotoScreen(photo).canvas;
+    AddArtUpload(buttons);
 }
