@@ -14,6 +14,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/physics2d/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteMask.h"
@@ -450,7 +451,7 @@ void BuildHand(GameObject* root, const RigLayout& layout, PrincessPaintControlle
     const auto places = NailPlaces(area);
     for (int n = 0; n < PrincessPaintController::kNails; ++n) {
         const NailPlace& place = places[n];
-        const int group = kGroupFirstNail + n;
+        const int group = (kGroupFirstNail + n) % DrawList::kMaxMaskGroups;
         auto* nail = Child(hand, "Nail " + std::to_string(n), h0 + place.centre);
         nail->transform().SetLocalRotation(place.degrees);
         auto* box = nail->AddComponent<BoxCollider2D>();

@@ -64,8 +64,12 @@ inline constexpr unsigned kMainCameraLayers = kPrincessLayers | (1u << kHintLaye
 
 // ---- mask groups: one feature's strokes reveal only its own colour ----
 inline constexpr int kGroupEyes = 1, kGroupRimel = 2, kGroupLips = 3, kGroupCheeks = 4;
-// Nail n uses group kGroupFirstNail + n: groups of their own, so a nail
-// stroke dragged over the face never reveals the face's paint.
+// Nail n uses group kGroupFirstNail + n, counted round the stencil's eight
+// groups (5, 6, 7, 0, 1): each nail a group of its own, so a stroke on one
+// nail never reveals another's polish, and none of the lips' or the
+// blush's. Nine groups do not fit in eight: the little finger's nail shares
+// the eye shadow's, which only a stroke dragged from the hand onto the
+// lids could show, and only where face and hand are on screen together.
 inline constexpr int kGroupFirstNail = 5;
 
 // ---- palettes, in tray order ----

@@ -213,7 +213,9 @@ SpritePtr SvgArt::MakeSprite(std::string_view path, float worldHeight, float pix
     Vec2 size = IntrinsicSize(path).value_or(Vec2{1, 1});
     float aspect = size.y > 0 ? size.x / size.y : 1;
     int h = std::max(1, static_cast<int>(std::lround(worldHeight * pixelsPerUnit)));
-    int w = std::max(1, static_cast<int>(std::lround(h * aspect)));
+    // From the unrounded height: a wide drawing would otherwise gain up to
+    // half its aspect in pixels.
+    int w = std::max(1, static_cast<int>(std::lround(worldHeight * pixelsPerUnit * aspect)));
     auto sprite = Sprite::Create(Rasterize(path, w, h, slots), pivot, pixelsPerUnit);
     if (sprite) sprite->name = std::string(path);
     return sprite;

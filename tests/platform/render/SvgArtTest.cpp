@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -107,6 +108,43 @@ TEST_F(Art, SpriteFollowsTheDrawingsAspect) {
     EXPECT_EQ(s->texture()->height(), 200);
     EXPECT_EQ(s->texture()->width(), 400);
     EXPECT_FLOAT_EQ(s->size().x, 4.f);
+}
+
+TEST_F(Art, ViewBoxIsTheDrawingsOwnFrameOrNothing) {
+    struct Case {
+        const char* file;
+        const char* text;
+        std::optional<Rect> box;
+    };
+    const Case cases[] = {
+        {"art/cropped.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="108" height="60" viewBox="196 340 108 60"/>)",
+         Rect{196, 340, 108, 60}},
+        // Fractions, commas and a negative origin are kept as written.
+        {"art/odd.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12.5,7.25 300.5,41"/>)",
+         Rect{-12.5f, 7.25f, 300.5f, 41}},
+        // Its size is not its view box.
+        {"art/sized.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"/>)", std::nullopt},
+        {"art/flat.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 0"/>)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        const auto box = SvgArt::ViewBox(c.file);
+        ASSERT_EQ(box.has_value(), c.box.has_value());
+        if (box) EXPECT_EQ(*box, *c.box);
+    }
+}
+
+TEST_F(Art, ViewBoxOfAMissingOrBrokenFileIsNothingAndSaidOnce) {
+    Write("art/broken.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect)");
+    for (const char* path : {"art/missing.svg", "art/broken.svg", "../outside.svg", ""}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_FALSE(SvgArt::ViewBox(path));
+        EXPECT_FALSE(SvgArt::ViewBox(path));
+        if (*path) EXPECT_EQ(log.Count(path), 1);
+    }
 }
 
 }  // namespace
