@@ -132,7 +132,9 @@ TEST_F(Art, ViewBoxIsTheDrawingsOwnFrameOrNothing) {
         Write(c.file, c.text);
         const auto box = SvgArt::ViewBox(c.file);
         ASSERT_EQ(box.has_value(), c.box.has_value());
-        if (box) EXPECT_EQ(*box, *c.box);
+        if (box) {
+            EXPECT_EQ(*box, *c.box);
+        }
     }
 }
 
@@ -143,7 +145,9 @@ TEST_F(Art, ViewBoxOfAMissingOrBrokenFileIsNothingAndSaidOnce) {
         LogCapture log;
         EXPECT_FALSE(SvgArt::ViewBox(path));
         EXPECT_FALSE(SvgArt::ViewBox(path));
-        if (*path) EXPECT_EQ(log.Count(path), 1);
+        if (*path) {
+            EXPECT_EQ(log.Count(path), 1);
+        }
     }
 }
 
