@@ -225,18 +225,7 @@ Button* AddMenuButton(GameObject* group, int index, int count, const Picture& ic
     Place(&tile->gameObject(), {0.5f, 0.5f}, {(index - (count - 1) / 2.f) * step, 0}, {kTile, kTile});
     auto* button = tile->gameObject().AddComponent<Button>();
     if (onTap) button->onClick.Add(button, std::move(onTap));
-    // A little bounce on each tap (the click comes from the dressing room).
-    auto* animator = tile->gameObject().AddComponent<Animator>();
-    animator->AddState("Idle", AnimationClip("Idle"));
-    AnimationClip bounce("Bounce");
-    bounce.LocalScale({{0, Vec3{1, 1, 1}}, {0.08f, Vec3{1.12f, 1.12f, 1}, Ease::OutQuad}, {0.22f, Vec3{1, 1, 1}}});
-    animator->AddState("Bounce", std::move(bounce));
-    animator->AddTransition(Animator::kAnyState, "Bounce").OnTrigger("Tap");
-    animator->AddTransition("Bounce", "Idle").AtEnd();
-    Ref<Animator> handle(animator);
-    button->onClick.Add(animator, [handle] {
-        if (Animator* a = handle.Get()) a->SetTrigger("Tap");
-    });
+    menu::AddTapBounce(*button, false);  // the click comes from the dressing room
     return button;
 }
 
@@ -276,7 +265,9 @@ GameObject* AddTrayItem(Tray& tray, const Picture& picture, bool locked, Vestido
     const int index = static_cast<int>(tray.content->children().size());
     Image* tile = Tile(tray.content, "Item " + std::to_string(index), picture, locked ? 0xf3e8ff : 0xfff4f8);
     GameObject* item = &tile->gameObject();
-    item->AddComponent<Button>();
+    // The room plays the click of a choice; the bounce answers every tap,
+    // a locked item's too.
+    menu::AddTapBounce(*item->AddComponent<Button>(), false);
 
     // Every item has a badge (its lock shows it exactly while it is locked),
     // since an item without one takes no taps.

@@ -104,8 +104,10 @@ AnimationClip IdleClip(Idle idle) {
     return clip;
 }
 
+}  // namespace
+
 // Each tap restarts a short bounce, then the button goes back to its idle look.
-void AddTapFeedback(Button& button, bool click, Idle idle) {
+void AddTapBounce(Button& button, bool click, Idle idle) {
     auto* animator = button.gameObject().AddComponent<Animator>();
     animator->AddState("Idle", IdleClip(idle));
     AnimationClip bounce("Bounce");
@@ -124,9 +126,11 @@ void AddTapFeedback(Button& button, bool click, Idle idle) {
     });
 }
 
+namespace {
+
 Button* MakeButton(Image& image, std::function<void()> onTap, bool click, Idle idle) {
     auto* button = image.gameObject().AddComponent<Button>();
-    AddTapFeedback(*button, click, idle);
+    AddTapBounce(*button, click, idle);
     if (onTap) button->onClick.Add(button, std::move(onTap));
     return button;
 }

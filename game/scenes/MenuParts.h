@@ -45,6 +45,10 @@ std::function<void()> Calls(T* target, void (T::*method)()) {
 // How a button looks while it waits: still, or slowly swelling ("tap me").
 enum class Idle { Still, Breathing };
 
+// The answer every tap gets at once: a short bounce, and with `click` the
+// ordinary click through the audio manager.
+void AddTapBounce(rl::Button& button, bool click, Idle idle = Idle::Still);
+
 // A button showing the SVG; `onTap` runs on each tap after the bounce starts.
 // With `click` the tap also plays the ordinary click through the audio manager.
 rl::Button* AddIconButton(const std::string& name, rl::GameObject* parent, const std::string& svgPath,

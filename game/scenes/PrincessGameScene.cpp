@@ -24,6 +24,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/input/Input.h"
+#include "shell/GameManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/SvgArt.h"
@@ -71,6 +73,34 @@ void AddRoom() {
     sr->sprite = SvgArt::MakeSprite("art/dressing/bg/room.svg", height, PixelsPerUnit(kBodyView));
     sr->sortingOrder = -100;
 }
+
+// The device's back key does what the back arrow on the screen does: it
+// closes the photo mode when that is open, else presses the back button
+// that shows. Nothing while the fade covers a change, as taps do nothing
+// then either.
+class BackKey : public Component {
+public:
+    Ref<GameObject> photoClose;
+    std::vector<Ref<GameObject>> backButtons;  // the one that shows is pressed
+
+    BackKey() { UseUpdate(); }
+    void Update() override {
+        if (!Input::GetBackDown()) return;
+        if (GameManager* gm = GameManager::Instance.Get(); gm && gm->fade && gm->fade->activeInHierarchy()) return;
+        if (Press(photoClose)) return;
+        for (auto& b : backButtons)
+            if (Press(b)) return;
+    }
+
+private:
+    static bool Press(const Ref<GameObject>& object) {
+        if (!object || !object->activeInHierarchy()) return false;
+        auto* button = object->GetComponent<Button>();
+        if (!button || !button->interactable) return false;
+        button->Press();
+        return true;
+    }
+};
 
 // Locked items: the last two of a tray of five or more, the last of a
 // shorter one. They open after a rewarded ad.
@@ -232,4 +262,8 @@ void BuildPrincessGameScene(Scene&) {
     photo.onClose = Calls(v, &VestidorController::OpenCLosePhoto);
     v->photoCanvas = photo::BuildPhotoScreen(photo).canvas;
     AddArtUpload(buttons);
+
+    auto* back = buttons->AddComponent<BackKey>();
+    if (Transform* close = v->photoCanvas->transform().Find("Close")) back->photoClose = &close->gameObject();
+    back->backButtons = {v->backButtonFace, v->backButtonMain, v->backButtonSeleccion};
 }

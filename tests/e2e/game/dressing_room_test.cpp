@@ -179,3 +179,43 @@ TEST_F(DressingRoom, ScriptDressesPaintsTakesTwoPhotosAndGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device's back key goes back as the arrow on the screen does: out of a
+// tray, out of the photo mode, and from the main row back to the princesses;
+// a second press while the fade covers the way is not a second trip.
+TEST_F(DressingRoom, BackKeyGoesBackOneStepAtATime) {
+    const fs::path script = dir / "back.input";
+    const std::string d = dir.string() + "/";
+    std::ofstream(script) << "at 0.5 tap-object MainCanvas/mainButtons/Open 2\n"
+                             "at 0.8 key back\n"
+                             "at 1.0 dump " + d + "back-1.json\n"
+                             "at 1.2 tap-object MainCanvas/Camera\n"
+                             "at 2.4 dump " + d + "back-2.json\n"
+                             "at 2.5 key back\n"
+                             "at 3.8 dump " + d + "back-3.json\n"
+                             "at 4.0 key back\n"
+                             "at 4.1 key back\n"
+                             "at 5.2 dump " + d + "back-4.json\n"
+                             "at 5.3 quit\n";
+    const std::string s = script.string(), data = (dir / "data").string();
+    std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "PrincessGame", "--data-dir",
+                                  data.c_str(), "--input", s.c_str()};
+    ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
+
+    json tray = Dump("back-1.json");
+    EXPECT_TRUE(Shown(tray, "MainCanvas/mainButtons")) << "out of the crowns tray";
+    EXPECT_FALSE(Shown(tray, "MainCanvas/crownsButtons"));
+    EXPECT_TRUE(Shown(Dump("back-2.json"), "PhotoCanvas"));
+    json closed = Dump("back-3.json");
+    EXPECT_FALSE(Shown(closed, "PhotoCanvas"));
+    EXPECT_TRUE(Shown(closed, "MainCanvas/mainButtons"));
+    json menu = Dump("back-4.json");
+    int menus = 0;
+    for (auto& sc : menu["scenes"]) menus += sc == "MainMenu";
+    EXPECT_EQ(menus, 1) << menu["scenes"].dump();
+    EXPECT_NE(Object(menu, "Canvas/SelectionMenu"), nullptr);
+}
+
+}  // namespace
