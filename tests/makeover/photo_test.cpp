@@ -66,6 +66,9 @@ protected:
 
     void SetUp() override {
         RenderFixture::SetUp();
+        // The clock moves with the steps, not with the machine's speed: the
+        // names' seconds do not depend on how fast the test runs.
+        engine->SetRealtimeFromSteps(true);
         android::Permissions::Reset();
         Gallery::Reset();
         Records::Clear();
