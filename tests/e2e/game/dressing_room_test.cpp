@@ -50,8 +50,8 @@ protected:
     }
     int Run() {
         const std::string script = Script(), data = (dir / "data").string(), gallery = (dir / "gallery").string();
-        std::vector<const char*> argv{"rosalume", "--headless", "--quiet",  "--size",    "1920x1080",
-                                      "--scene",  "PrincessGame", "--clock", "2026-12-18T10:05:31",
+        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "PrincessGame", "--clock",
+                                      "2026-12-18T10:05:31",
                                       "--data-dir", data.c_str(), "--gallery", gallery.c_str(), "--input",
                                       script.c_str()};
         return rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game());
