@@ -298,13 +298,14 @@ Prefab ChangeBurst(const std::string& name, Vec2 at, Color colour, float size) {
                 ps->looping = false;
                 ps->duration = 0.05f;
                 ps->rate = 0;
-                ps->burst = 36;
+                ps->burst = 40;
+                ps->sprite = SvgArt::MakeSprite("art/demo/star.svg", 1, 48);
                 ps->lifetime = 0.7f;
                 ps->lifetimeSpread = 0.25f;
                 ps->speed = size * 1.6f;
                 ps->speedSpread = size * 0.6f;
                 ps->spread = 360;
-                ps->startSize = size * 0.22f;
+                ps->startSize = size * 0.38f;
                 ps->endSize = 0;
                 ps->startColor = colour;
                 ps->endColor = Color(1, 1, 1, 0);

@@ -67,9 +67,12 @@ void AddSoundList(GameObject* root) {
 void AddRoom() {
     auto* room = GameObject::Create("Room");
     room->SetLayer(kRoomLayer);
-    room->transform().SetPosition({kBodyView.centre.x, kBodyView.centre.y, 0});
+    // Every framing lies inside it: the body view's bottom, the crown
+    // view's top.
+    const float bottom = kBodyView.centre.y - kBodyView.halfHeight, top = kCrownView.centre.y + kCrownView.halfHeight;
+    const float height = (top - bottom) * 1.02f;
+    room->transform().SetPosition({kBodyView.centre.x, (top + bottom) / 2, 0});
     auto* sr = room->AddComponent<SpriteRenderer>();
-    const float height = 2 * kBodyView.halfHeight * 1.02f;
     sr->sprite = SvgArt::MakeSprite("art/dressing/bg/room.svg", height, PixelsPerUnit(kBodyView));
     sr->sortingOrder = -100;
 }
