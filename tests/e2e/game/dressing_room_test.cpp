@@ -119,14 +119,19 @@ TEST_F(DressingRoom, ScriptDressesPaintsTakesTwoPhotosAndGoesBack) {
     ASSERT_NE(lipLayer, nullptr);
     const json& r = (*lipLayer)["screenRect"];
     ASSERT_TRUE(r.is_object());
-    // The layer's box is image pixels, top left; the stroke crossed its lower half.
-    const int x = static_cast<int>(r["x"].get<double>() + r["w"].get<double>() / 2);
-    const int yTop = static_cast<int>(r["y"].get<double>() + r["h"].get<double>() * 0.62);
-    const rl::Color painted = shot->GetPixel(x, shot->height() - 1 - yTop);
+    // The layer's box is image pixels, top left; the stroke crossed its
+    // lower half. Five points across it, all but one (a late sparkle may
+    // still be there) in the lipstick's colour.
     const rl::Color lipstick = rl::Color::Rgb(rl::princess::Colours().lipsticks[0]);
-    EXPECT_NEAR(painted.r, lipstick.r, 0.12f);
-    EXPECT_NEAR(painted.g, lipstick.g, 0.12f);
-    EXPECT_NEAR(painted.b, lipstick.b, 0.12f);
+    const double left = r["x"].get<double>(), width = r["w"].get<double>();
+    const int yTop = static_cast<int>(r["y"].get<double>() + r["h"].get<double>() * 0.62);
+    int painted = 0;
+    for (double f : {0.3, 0.4, 0.5, 0.6, 0.7}) {
+        const rl::Color c = shot->GetPixel(static_cast<int>(left + width * f), shot->height() - 1 - yTop);
+        painted += std::abs(c.r - lipstick.r) < 0.12f && std::abs(c.g - lipstick.g) < 0.12f &&
+                   std::abs(c.b - lipstick.b) < 0.12f;
+    }
+    EXPECT_GE(painted, 4) << "the lipstick is on the lower lip";
 
     json photo = Dump("dressing-05-photo.json");
     EXPECT_TRUE(Shown(photo, "PhotoCanvas"));
