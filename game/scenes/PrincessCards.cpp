@@ -169,8 +169,8 @@ const std::vector<Look>& Looks() {
     // Light to dark skin, straight, wavy, curly and coily hair and braids,
     // each princess unlike the others.
     static const std::vector<Look> looks{
-        {0, 0, 0, 0, 0}, {3, 2, 1, 3, 1}, {1, 1, 2, 1, 2}, {4, 4, 0, 4, 3},
-        {2, 3, 1, 2, 4}, {0, 5, 2, 5, 5}, {4, 2, 1, 3, 0}, {1, 4, 0, 2, 1},
+        {2, 3, 1, 2, 4}, {0, 0, 0, 0, 0}, {3, 2, 1, 3, 1}, {1, 1, 2, 1, 2},
+        {4, 4, 0, 4, 3}, {0, 5, 2, 5, 5}, {4, 2, 1, 3, 0}, {1, 4, 0, 2, 1},
     };
     return looks;
 }
