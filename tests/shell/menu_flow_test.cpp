@@ -204,6 +204,24 @@ TEST(MenuFlow, TheRowGlidesInAndRestsWithTheFirstPrincessInTheMiddleTakingTheTap
     EXPECT_GT(frontBody, behind) << "the centre princess is drawn over every other card";
     EXPECT_NEAR(first->transform().localScale().x, 0.9f, 0.01f);
 
+    // Within the card, the dressing room's order: hair behind the body, the
+    // head over the body, the hair's front over the dress.
+    auto order = [&](GameObject* group, const char* child) {
+        GameObject* shown = group->children()[UIBodyInfo::ActiveChildIndex(group)].get();
+        for (auto& c : shown->children())
+            if (c->name() == child) return c->GetComponent<SpriteRenderer>()->sortingOrder;
+        return shown->GetComponent<SpriteRenderer>()->sortingOrder;
+    };
+    UIBodyInfo* c0 = cards[0];
+    const int body = order(c0->bodyPoint.Get(), ""), head = order(c0->bodyPoint.Get(), "head");
+    const int back = order(c0->hairPoint.Get(), "back"), front = order(c0->hairPoint.Get(), "front");
+    const int dress = order(c0->dressPoint.Get(), ""), eyes = order(c0->eyePoint1.Get(), "");
+    EXPECT_LT(back, body);
+    EXPECT_LT(body, head);
+    EXPECT_LT(head, eyes);
+    EXPECT_LT(dress, front);
+    EXPECT_LT(eyes, front);
+
     // Even the smallest card is a target for a small finger: 120 px at 1080p.
     Canvas::UpdateAll();
     const float minTarget = 120.f * 720 / 1080;  // the tests' 1280x720 view
