@@ -90,10 +90,9 @@ void DrawPicture(GameObject* tile, const Picture& picture, float side) {
     const float scale = inner / std::max(x1 - x0, y1 - y0);
     const Vec2 mid{(x0 + x1) / 2, (y0 + y1) / 2};
     for (size_t i = 0; i < picture.layers.size(); ++i) {
-        const Rect b = boxes[i].value_or(Rect{x0, y0, x1 - x0, y1 - y0});
-        const Vec2 centre{(b.x + b.w / 2 - mid.x) * scale, (mid.y - (b.y + b.h / 2)) * scale};
-        Drawing(tile, "Picture " + std::to_string(i), picture.layers[i].path, picture.layers[i].slots, centre,
-                {b.w * scale, b.h * scale});
+        const Placement at = PlaceInDollFrame(boxes[i].value_or(Rect{x0, y0, x1 - x0, y1 - y0}), mid, scale);
+        Drawing(tile, "Picture " + std::to_string(i), picture.layers[i].path, picture.layers[i].slots, at.centre,
+                at.size);
     }
 }
 
@@ -200,6 +199,10 @@ Animator* AddDressingCamera(unsigned cullingMask, Color background) {
 }
 
 void AddArtUpload(GameObject* holder) { holder->AddComponent<ArtUpload>(); }
+
+Placement PlaceInDollFrame(const Rect& b, Vec2 mid, float scale) {
+    return {{(b.x + b.w / 2 - mid.x) * scale, (mid.y - (b.y + b.h / 2)) * scale}, {b.w * scale, b.h * scale}};
+}
 
 Picture Plain(std::string path, ColorSlots slots) { return {{{std::move(path), std::move(slots)}}, false}; }
 

@@ -60,6 +60,16 @@ struct Picture {
     bool dollFrame = false;  // the layers share the doll frame's coordinates
 };
 Picture Plain(std::string path, rl::ColorSlots slots = {});
+
+// Where a doll drawing with view box `box` lies in a picture of the doll
+// frame centred on the frame point `mid`, `scale` picture units per drawing
+// unit: its centre from the picture's centre (y up) and its size. Every
+// picture of the princess places her drawings this way, so a tile, a card
+// and the dressing room show one princess.
+struct Placement {
+    rl::Vec2 centre, size;
+};
+Placement PlaceInDollFrame(const rl::Rect& box, rl::Vec2 mid, float scale);
 Picture Doll(std::vector<std::string> paths, rl::ColorSlots slots = {});
 
 // A tray group: a strip along the bottom, hidden or shown as a whole.

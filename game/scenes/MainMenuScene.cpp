@@ -1,18 +1,24 @@
 #include "game/scenes/MainMenuScene.h"
 
 #include "game/scenes/MenuParts.h"
+#include "game/scenes/PrincessCards.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "shell/AudioManager.h"
 #include "shell/FadeAnimController.h"
 #include "shell/GameManager.h"
+#include "shell/MainMenuController.h"
 #include "shell/SoundSynth.h"
 #include "shell/SplashManager.h"
+#include "shell/UIBodyInfo.h"
 
 using namespace rl;
+using namespace rosalume;
 using namespace rosalume::menu;
 
 namespace {
@@ -83,22 +89,45 @@ GameObject* AddParentalGate(GameObject* canvas) {
     return gate;
 }
 
-// The selection menu stand-in: one princess card.
+// The selection menu: a row of princess cards in a scroll view that glides
+// in each time the menu opens, and the back arrow to the title.
 GameObject* AddSelectionMenu(GameObject* canvas) {
     GameObject* menu = CreateUiObject("SelectionMenu", canvas);
     RectOf(*menu)->Stretch();
+    auto* controller = menu->AddComponent<MainMenuController>();
     AddFullArt("Background", menu, Art("background.svg"))->raycastTarget = false;
-    // The card plays the game manager's own click, so it has none of its
-    // own. Children tap again and again: once the trip has started, further
-    // taps are ignored, so the dressing room is loaded once.
-    AddIconButton(
-        "Princess", menu, Art("princess_card.svg"), {0.5f, 0.5f}, {0, -20}, {400, 500},
-        [] {
-            GameManager* gm = GameManager::Instance.Get();
-            if (!gm || gm->IsInvoking("DelayedLoad")) return;
-            gm->LoadPrincesScene(0, 0, 0, 0, 0);
-        },
-        false);
+
+    // The whole screen scrolls; drags that start between the cards too.
+    GameObject* view = CreateUiObject("Princesses", menu);
+    RectOf(*view)->Stretch();
+    view->AddComponent<Image>()->color = Color::Clear();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->vertical = false;
+    scroll->movementType = ScrollMovement::Elastic;
+
+    // The content's pivot is the first card's centre, anchored at the
+    // screen's centre: at rest the first princess stands in the middle. The
+    // margins let the ends of the row reach the middle on screens up to 21:9
+    // wide, and make the row long enough that the glide-in starts inside
+    // the view's bounds, where the view leaves the row to the glide.
+    const auto& looks = cards::Looks();
+    const float margin = kDesignHeight * 21 / 9 / 2;
+    const float length = 2 * margin + (looks.size() - 1) * cards::kCardSpacing;
+    GameObject* content = CreateUiObject("Content", view);
+    RectTransform* row = RectOf(*content);
+    row->SetAnchorsAndPivot({0.5f, 0.5f});
+    row->pivot = {margin / length, 0.5f};
+    row->SetSizeDelta({length, cards::kCardHeight});
+    row->SetAnchoredPosition({0, 0});
+    for (size_t i = 0; i < looks.size(); ++i) {
+        UIBodyInfo* card = cards::AddPrincessCard(content, static_cast<int>(i), looks[i], scroll);
+        RectOf(card->gameObject())->SetAnchoredPosition({margin + i * cards::kCardSpacing, 0});
+    }
+    scroll->content = row;
+    controller->content = row;
+
+    AddIconButton("Back", menu, Art("back.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
+                  Calls(controller, &MainMenuController::BackToMain));
     menu->SetActive(false);
     return menu;
 }
@@ -134,16 +163,23 @@ GameObject* AddTitle(GameObject* canvas) {
 void PrepareMainMenuScene() {
     for (GameSound s : {GameSound::MenuMusic, GameSound::ButtonClick, GameSound::GlitterLoop})
         SoundSynth::Clip(s);
+    cards::PrepareCardArt();
 }
 
 void BuildMainMenuScene(Scene&) {
     AddGameManager();
-    AddCamera(Color::Rgb(0xf3d9f4));
-    GameObject* canvas = &AddCanvas("Canvas", 0)->gameObject();
+    Camera* camera = AddCamera(Color::Rgb(0xf3d9f4));
+    // Drawn by the camera, so the cards' drawings lie in the same world as
+    // the screen (their size follows their distance from its centre).
+    Canvas* screen = AddCanvas("Canvas", 0);
+    screen->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+    screen->worldCamera = camera;
+    GameObject* canvas = &screen->gameObject();
     GameObject* title = AddTitle(canvas);
     GameObject* menu = AddSelectionMenu(canvas);
     GameObject* gate = AddParentalGate(canvas);
     auto* splash = title->GetComponent<SplashManager>();
     splash->selectionMenu = menu;
     splash->parental = gate;
+    menu->GetComponent<MainMenuController>()->splashScreen = title;
 }

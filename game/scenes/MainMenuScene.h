@@ -7,7 +7,9 @@
 //   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
 //   Canvas/Title/Parental           opens Canvas/ParentalGate
 //   Canvas/ParentalGate/Close
-//   Canvas/SelectionMenu/Princess   chooses the princess and goes to the dressing room
+//   Canvas/SelectionMenu/Back       back to the title
+//   Canvas/SelectionMenu/Princesses/Content/Princess N/Button
+//                                   princess N (the centre card only) goes to the dressing room
 //   GameManager/Fade                the fade overlay (survives loads)
 namespace rl {
 class Scene;

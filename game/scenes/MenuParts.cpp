@@ -50,12 +50,13 @@ SpritePtr ArtSprite(const std::string& svgPath, Vec2 size) {
 
 }  // namespace
 
-void AddCamera(Color background) {
+Camera* AddCamera(Color background) {
     auto* object = GameObject::Create("Main Camera");
     object->SetTag("MainCamera");
     auto* camera = object->AddComponent<Camera>();
     camera->orthographicSize = kDesignHeight / 200;
     camera->backgroundColor = background;
+    return camera;
 }
 
 Canvas* AddCanvas(const std::string& name, int sortingOrder) {

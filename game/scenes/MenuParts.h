@@ -12,13 +12,17 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
+namespace rl {
+class Camera;
+}
+
 namespace rosalume::menu {
 
 inline constexpr float kDesignWidth = 1920, kDesignHeight = 1080;
 // Corner controls keep this far from the screen's edges (design pixels).
 inline constexpr float kEdgeMargin = 48;
 
-void AddCamera(rl::Color background);
+rl::Camera* AddCamera(rl::Color background);
 // A root canvas over the screen, scaled from the 1920x1080 design: on a new
 // object, or on an existing UI object.
 rl::Canvas* AddCanvas(const std::string& name, int sortingOrder);

@@ -3,8 +3,16 @@
 // and coming back.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PrincessGameScene.h"
+#include "game/scenes/PrincessPieces.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/ScrollRect.h"
+#include "shell/MainMenuController.h"
+#include "shell/UIBodyInfo.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Canvas.h"
@@ -24,6 +32,10 @@ using rl::testing::ShellWorld;
 using rl::testing::TempDir;
 
 namespace {
+
+constexpr const char* kRow = "Canvas/SelectionMenu/Princesses/Content";
+constexpr const char* kCard0 = "Canvas/SelectionMenu/Princesses/Content/Princess 0";
+constexpr const char* kCard0Button = "Canvas/SelectionMenu/Princesses/Content/Princess 0/Button";
 
 struct Game : ShellWorld {
     double firstFrame = 0;
@@ -91,7 +103,7 @@ TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfAS
     g.RunToSceneTime(1.82);
     EXPECT_FALSE(g.Shown("Canvas/Title"));
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
-    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu/Princess"));
+    EXPECT_TRUE(g.Shown(kCard0));
 
     // The overlay's animation hides it again at its end.
     g.RunToSceneTime(2.4);
@@ -117,11 +129,11 @@ TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
 
 TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitter) {
     Game g;
-    g.RunToSceneTime(2.0);
+    g.RunToSceneTime(4.2);  // the row has come to rest on the first princess
     GameManager* gm = GameManager::Instance.Get();
-    g.Tap("Canvas/SelectionMenu/Princess");
+    g.Tap(kCard0Button);
     g.Run(0.2f);
-    g.Tap("Canvas/SelectionMenu/Princess");  // children tap again: still one trip
+    g.Tap(kCard0Button);  // children tap again: still one trip
     g.Run(0.85f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
     g.Run(0.3f);
@@ -149,6 +161,127 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::MenuMusic));
     g.Run(3.f);
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu")) << "the title does not come back by itself";
+}
+
+std::vector<UIBodyInfo*> Cards(Game& g) {
+    std::vector<UIBodyInfo*> out;
+    if (GameObject* row = g.Object(kRow))
+        for (auto& card : row->children()) out.push_back(card->GetComponent<UIBodyInfo>());
+    return out;
+}
+
+int MaxOrder(GameObject* object) {
+    int most = -1000;
+    for (auto* sr : object->GetComponentsInChildren<SpriteRenderer>(true)) most = std::max(most, sr->sortingOrder);
+    return most;
+}
+
+TEST(MenuFlow, TheRowGlidesInAndRestsWithTheFirstPrincessInTheMiddleTakingTheTaps) {
+    Game g;
+    g.RunToSceneTime(1.82);
+    ASSERT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    RectTransform* row = RectOf(*g.Object(kRow));
+    EXPECT_LT(row->anchoredPosition.x, -3600.f) << "the glide has just begun";
+    auto* scroll = g.Object("Canvas/SelectionMenu/Princesses")->GetComponent<ScrollRect>();
+    EXPECT_EQ(scroll->CalculateOffset({}), Vec2{}) << "the row starts inside the view's bounds: the view leaves it alone";
+
+    g.RunToSceneTime(4.2);
+    EXPECT_FALSE(MainMenuController::Instance->activateAutoScroll);
+    EXPECT_GT(row->anchoredPosition.x, -10.f);
+    EXPECT_LE(row->anchoredPosition.x, 0.f);
+    EXPECT_EQ(scroll->CalculateOffset({}), Vec2{});
+    const auto cards = Cards(g);
+    ASSERT_GE(cards.size(), 4u);
+    GameObject* first = &cards[0]->gameObject();
+    int behind = -1000;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "card " << i);
+        EXPECT_EQ(cards[i]->button->raycastTarget, i == 0);
+        EXPECT_EQ(cards[i]->bodyoutline->activeSelf(), i == 0);
+        if (i > 0) behind = std::max(behind, MaxOrder(&cards[i]->gameObject()));
+    }
+    int frontBody = cards[0]->bodyPoint->children()[0]->GetComponent<SpriteRenderer>()->sortingOrder;
+    EXPECT_GT(frontBody, behind) << "the centre princess is drawn over every other card";
+    EXPECT_NEAR(first->transform().localScale().x, 0.9f, 0.01f);
+
+    // Within the card, the dressing room's order: hair behind the body, the
+    // head over the body, the hair's front over the dress.
+    auto order = [&](GameObject* group, const char* child) {
+        GameObject* shown = group->children()[UIBodyInfo::ActiveChildIndex(group)].get();
+        for (auto& c : shown->children())
+            if (c->name() == child) return c->GetComponent<SpriteRenderer>()->sortingOrder;
+        return shown->GetComponent<SpriteRenderer>()->sortingOrder;
+    };
+    UIBodyInfo* c0 = cards[0];
+    const int body = order(c0->bodyPoint.Get(), ""), head = order(c0->bodyPoint.Get(), "head");
+    const int back = order(c0->hairPoint.Get(), "back"), front = order(c0->hairPoint.Get(), "front");
+    const int dress = order(c0->dressPoint.Get(), ""), eyes = order(c0->eyePoint1.Get(), "");
+    EXPECT_LT(back, body);
+    EXPECT_LT(body, head);
+    EXPECT_LT(head, eyes);
+    EXPECT_LT(dress, front);
+    EXPECT_LT(eyes, front);
+
+    // Even the smallest card is a target for a small finger: 120 px at 1080p.
+    Canvas::UpdateAll();
+    const float minTarget = 120.f * 720 / 1080;  // the tests' 1280x720 view
+    auto small = RectOf(cards[1]->button->gameObject())->ScreenRect();
+    ASSERT_TRUE(small.has_value());
+    EXPECT_GE(std::min(small->w, small->h), minTarget);
+}
+
+TEST(MenuFlow, EveryCardIsADifferentPrincessHoldingTheDressingRoomsVariants) {
+    Game g;
+    g.RunToSceneTime(1.82);
+    const auto cards = Cards(g);
+    ASSERT_GE(cards.size(), 4u);
+    const auto& colours = princess::Colours();
+    std::set<std::tuple<int, int, int, int, int>> looks;
+    std::set<int> skins, hair;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "card " << i);
+        UIBodyInfo* c = cards[i];
+        const std::pair<GameObject*, size_t> groups[] = {
+            {c->bodyPoint.Get(), colours.skins.size()}, {c->eyePoint1.Get(), colours.irises.size()},
+            {c->eyePoint2.Get(), colours.irises.size()}, {c->eyeBrowspoint.Get(), size_t(princess::kBrows)},
+            {c->hairPoint.Get(), size_t(princess::kHairStyles)}, {c->dressPoint.Get(), size_t(princess::kDresses)}};
+        for (auto [group, count] : groups) {
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->children().size(), count) << group->name();
+            int shown = 0;
+            for (auto& v : group->children()) shown += v->activeSelf();
+            EXPECT_EQ(shown, 1) << group->name();
+        }
+        const int eye = UIBodyInfo::ActiveChildIndex(c->eyePoint1.Get());
+        EXPECT_EQ(UIBodyInfo::ActiveChildIndex(c->eyePoint2.Get()), eye) << "both eyes alike";
+        const int skin = UIBodyInfo::ActiveChildIndex(c->bodyPoint.Get());
+        const int style = UIBodyInfo::ActiveChildIndex(c->hairPoint.Get());
+        looks.insert({skin, eye, UIBodyInfo::ActiveChildIndex(c->eyeBrowspoint.Get()), style,
+                      UIBodyInfo::ActiveChildIndex(c->dressPoint.Get())});
+        skins.insert(skin);
+        hair.insert(style);
+    }
+    EXPECT_EQ(looks.size(), cards.size()) << "no two princesses alike";
+    EXPECT_TRUE(skins.count(0) && skins.count(static_cast<int>(colours.skins.size()) - 1)) << "light to dark";
+    EXPECT_TRUE(hair.count(0) && hair.count(2) && hair.count(3)) << "straight, curly and coily hair";
+}
+
+TEST(MenuFlow, TheBackArrowReturnsToTheTitleAndPlayGlidesTheRowInAgain) {
+    Game g;
+    g.RunToSceneTime(4.2);
+    g.Tap("Canvas/SelectionMenu/Back");
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    EXPECT_TRUE(GameManager::Instance->fromFade);
+    g.Run(0.55f);
+    EXPECT_TRUE(g.Shown("Canvas/Title"));
+    EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
+    g.Run(2.f);
+    EXPECT_TRUE(g.Shown("Canvas/Title")) << "the title waits for Play this time";
+    g.Tap("Canvas/Title/Play");
+    g.Run(1.35f);
+    ASSERT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_LT(RectOf(*g.Object(kRow))->anchoredPosition.x, -3000.f) << "gliding in from the far left again";
+    EXPECT_TRUE(MainMenuController::Instance->activateAutoScroll);
 }
 
 TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
