@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "game/scenes/LogoScene.h"
 #include "game/scenes/MainMenuScene.h"
@@ -102,8 +103,12 @@ struct SplashWorld : ShellWorld {
         return s ? s->name() : std::string();
     }
     // Steps until the active scene is no longer "Start"; at most `frames`.
+    // Each frame leaves the worker that prepares a load room to finish.
     bool StepUntilSwitched(int frames) {
-        for (int i = 0; i < frames && Active() == "Start"; ++i) engine.Step(kDt);
+        for (int i = 0; i < frames && Active() == "Start"; ++i) {
+            engine.Step(kDt);
+            std::this_thread::yield();
+        }
         return Active() != "Start";
     }
 };
@@ -171,9 +176,10 @@ TEST(SplashLumaro, ALoadSlowerThanTheSoundHoldsTheSwitchUntilItIsReady) {
 
     w.gate->Open();
     w.gate->WaitDone();
-    // Ready now: the next frame sees 0.9, the one after lets the scene in.
+    // Ready as soon as the worker has handed its end over; no sound left to
+    // wait for.
     const double opened = w.engine.time();
-    ASSERT_TRUE(w.StepUntilSwitched(3));
+    ASSERT_TRUE(w.StepUntilSwitched(100000));
     EXPECT_EQ(w.nextBuilds, 1);
     EXPECT_GT(w.nextTime, opened);
     ASSERT_NE(SceneManager::ActiveScene()->Find("NextMarker"), nullptr);
@@ -318,7 +324,7 @@ TEST(SplashManagerLumaro, WaitsForASlowLoadAndIgnoresRepeatedRequests) {
     EXPECT_EQ(w.Active(), "Start");
     w.gate->Open();
     w.gate->WaitDone();
-    ASSERT_TRUE(w.StepUntilSwitched(3));
+    ASSERT_TRUE(w.StepUntilSwitched(100000));
     EXPECT_EQ(w.nextBuilds, 1);
 }
 
@@ -406,7 +412,10 @@ TEST(LogoScene, PopsInWithItsChimeAndHandsOverToTheMenuAfterTheChime) {
 
     // The menu's music is made on a worker during the load; a slow machine
     // only makes the logo last longer, so the frames are bounded, not timed.
-    for (int i = 0; i < 200000 && g.Active() == kLogoScene; ++i) g.engine.Step(ShellWorld::kDt);
+    for (int i = 0; i < 200000 && g.Active() == kLogoScene; ++i) {
+        g.engine.Step(ShellWorld::kDt);
+        std::this_thread::yield();
+    }
     ASSERT_EQ(g.Active(), "MainMenu");
     EXPECT_GE(g.engine.time() - started, chime - kSlack);
     EXPECT_TRUE(GameManager::Instance) << "the menu's game manager takes over";
