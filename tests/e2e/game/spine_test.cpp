@@ -58,11 +58,13 @@ static bool InScene(const json& dump, const std::string& scene) {
 
 // The logo stays at least as long as its chime (2.2 s) and then gives way to
 // the menu, whose game manager stores the language; nothing on the way is
-// an error.
+// an error. The menu's music is made on a worker while the logo shows, and
+// headless game time runs by the frame, not by the clock: a slow build
+// (a sanitizer's) keeps the logo for several game seconds, hence the long run.
 TEST_F(GameRun, TheGameOpensOnTheLogoAndGoesOnToTheMenu) {
-    ASSERT_EQ(Run({"--seconds", "6", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
+    ASSERT_EQ(Run({"--seconds", "30", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
                    "0.8:" + Path("logo.json"), "--dump-at", "2.1:" + Path("late-logo.json"), "--dump-at",
-                   "5.9:" + Path("menu.json")}),
+                   "29.9:" + Path("menu.json")}),
               0);
     json logo = Load("logo.json"), lateLogo = Load("late-logo.json"), menu = Load("menu.json");
     EXPECT_TRUE(InScene(logo, "Logo")) << logo["scenes"].dump();
