@@ -53,7 +53,7 @@ void Splash_Lumaro::LoadScene(const std::string& scene, float waitTime) {
     }
     std::shared_ptr<AsyncOperation> load = splash::StartHeldLoad(scene, "Splash_Lumaro");
     if (!load) return;
-    // NaN or a negative wait would mean "no wait"; say so plainly.
+    // A negative or NaN wait (bad data) counts as none.
     if (!(waitTime > 0)) waitTime = 0;
     switch_ = StartCoroutine(CoLoadScene(std::move(load), waitTime));
 }
