@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "game/scenes/LogoScene.h"
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PaintDemoScene.h"
 #include "game/scenes/PrincessGameScene.h"
@@ -11,12 +12,14 @@ namespace rosalume {
 rl::app::GameDefinition Game() {
     rl::app::GameDefinition def;
     def.registerScenes = [] {
+        rl::SceneManager::Register(kLogoScene, rl::SceneRecipe{BuildLogoScene, PrepareLogoScene});
         rl::SceneManager::Register("MainMenu", rl::SceneRecipe{BuildMainMenuScene, PrepareMainMenuScene});
         rl::SceneManager::Register("PrincessGame", rl::SceneRecipe{BuildPrincessGameScene, PreparePrincessGameScene});
         rl::SceneManager::Register("paint-demo", BuildPaintDemoScene);
         rl::SceneManager::Register("render-demo", BuildRenderDemoScene);
     };
-    def.firstScene = "MainMenu";
+    // The maker's logo, which then switches to "MainMenu".
+    def.firstScene = kLogoScene;
     return def;
 }
 

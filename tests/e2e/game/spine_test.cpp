@@ -1,5 +1,8 @@
-// The game from its first scene: language chosen and stored, the title's
-// timed steps, the sound switch remembered across runs.
+// The game from its first scene, the maker's logo, on to the menu; then the
+// title's timed steps, the language chosen and stored, and the sound switch
+// remembered across runs. Those start on "MainMenu" itself: the logo hands
+// over once the menu has loaded in the background, which takes the machine's
+// time, and the title's steps are timed to the frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,8 +50,41 @@ protected:
     void Script(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
 };
 
+static bool InScene(const json& dump, const std::string& scene) {
+    for (auto& s : dump["scenes"])
+        if (s == scene) return true;
+    return false;
+}
+
+// The logo stays at least as long as its chime (2.2 s) and then gives way to
+// the menu, whose game manager stores the language; nothing on the way is
+// an error. The menu's music is made on a worker while the logo shows, and
+// headless game time runs by the frame, not by the clock: a slow build
+// (a sanitizer's) keeps the logo for several game seconds, hence the long run.
+TEST_F(GameRun, TheGameOpensOnTheLogoAndGoesOnToTheMenu) {
+    ASSERT_EQ(Run({"--seconds", "30", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
+                   "0.8:" + Path("logo.json"), "--dump-at", "2.1:" + Path("late-logo.json"), "--dump-at",
+                   "29.9:" + Path("menu.json")}),
+              0);
+    json logo = Load("logo.json"), lateLogo = Load("late-logo.json"), menu = Load("menu.json");
+    EXPECT_TRUE(InScene(logo, "Logo")) << logo["scenes"].dump();
+    EXPECT_TRUE(Active(logo, "Canvas/Logo/Mark"));
+    EXPECT_TRUE(InScene(lateLogo, "Logo")) << "no earlier than the chime's end";
+    EXPECT_TRUE(InScene(menu, "MainMenu")) << menu["scenes"].dump();
+    EXPECT_FALSE(InScene(menu, "Logo"));
+    EXPECT_EQ(Load("data/settings.json")["PPLANG"], 1) << "Spanish is stored as ES";
+
+    std::ifstream in(dir / "run.log");
+    std::string line, loads;
+    while (std::getline(in, line)) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        if (auto at = line.find("SceneManager: loaded '"); at != std::string::npos) loads += line.substr(at + 21) + " ";
+    }
+    EXPECT_EQ(loads, "'Logo' 'MainMenu' ");
+}
+
 TEST_F(GameRun, TitleGivesWayToTheSelectionMenuAndTheLanguageIsStored) {
-    ASSERT_EQ(Run({"--seconds", "2.2", "--language", "Spanish", "--dump-at", "1.25:" + Path("title.json"),
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "2.2", "--language", "Spanish", "--dump-at", "1.25:" + Path("title.json"),
                    "--dump-at", "1.9:" + Path("menu.json")}),
               0);
     json title = Load("title.json"), menu = Load("menu.json");
@@ -61,21 +97,21 @@ TEST_F(GameRun, TitleGivesWayToTheSelectionMenuAndTheLanguageIsStored) {
 }
 
 TEST_F(GameRun, AGermanDeviceStartsInEnglishAndTheStoredLanguageWinsLater) {
-    ASSERT_EQ(Run({"--seconds", "0.2", "--language", "German"}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "0.2", "--language", "German"}), 0);
     EXPECT_EQ(Load("data/settings.json")["PPLANG"], 0);
-    ASSERT_EQ(Run({"--seconds", "0.2", "--language", "Russian"}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "0.2", "--language", "Russian"}), 0);
     EXPECT_EQ(Load("data/settings.json")["PPLANG"], 0) << "the first choice is kept";
 }
 
 TEST_F(GameRun, SoundSwitchedOffIsRememberedByTheNextRun) {
     Script("toggle.txt", "at 0.3 tap-object Canvas/Title/Sound\nat 0.5 dump " + Path("after-tap.json") + "\nat 0.6 quit\n");
-    ASSERT_EQ(Run({"--input", Path("toggle.txt")}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("toggle.txt")}), 0);
     json afterTap = Load("after-tap.json");
     EXPECT_TRUE(Active(afterTap, "Canvas/Title/Sound/SoundOff"));
     EXPECT_FALSE(Active(afterTap, "Canvas/Title/Sound/SoundOn"));
     EXPECT_EQ(Load("data/settings.json")["PP_SOUND"], 0);
 
-    ASSERT_EQ(Run({"--seconds", "0.3", "--dump-at", "0.1:" + Path("second-run.json")}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "0.3", "--dump-at", "0.1:" + Path("second-run.json")}), 0);
     json second = Load("second-run.json");
     EXPECT_TRUE(Active(second, "Canvas/Title/Sound/SoundOff")) << "the title starts with the sound-off face";
     EXPECT_FALSE(Active(second, "Canvas/Title/Sound/SoundOn"));
@@ -88,7 +124,7 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
            "at 4.5 tap-object MainCanvas/backButtonSeleccion\n"
            "at 6.2 dump " + Path("back.json") + "\n"
            "at 6.3 quit\n");
-    ASSERT_EQ(Run({"--input", Path("play.txt")}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("play.txt")}), 0);
     json dressing = Load("dressing.json");
     bool inDressingRoom = false;
     for (auto& s : dressing["scenes"]) inDressingRoom |= s.dump().find("PrincessGame") != std::string::npos;
@@ -109,7 +145,7 @@ TEST_F(GameRun, APausedRunStandsStillAndResumesWhereItStopped) {
                         "at 6.5 dump " + Path("resumed.json") + "\n"
                         "at 8 dump " + Path("later.json") + "\n"
                         "at 8.1 quit\n");
-    ASSERT_EQ(Run({"--input", Path("pause.txt")}), 0);
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("pause.txt")}), 0);
     json paused = Load("paused.json"), resumed = Load("resumed.json"), later = Load("later.json");
     EXPECT_NEAR(paused["time"].get<double>(), 0.5, 0.02);
     EXPECT_TRUE(Active(paused, "Canvas/Title")) << "the title's 1.3 s step waits for game time";
