@@ -1,6 +1,9 @@
 #include "platform/app/Host.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,14 @@ bool HasDisplay() {
 }  // namespace
 
 int Run(int argc, const char* const* argv, const GameDefinition& game) {
+#ifdef __GLIBC__
+    // The game makes and drops big buffers all along (a bake's read-back, a
+    // photo, a scene's pictures). The allocator would otherwise raise its
+    // threshold for mapping them after the first few and carve them from the
+    // heap instead, where the freed ones linger: keep every big buffer
+    // mapped on its own, so it goes back to the system when it is dropped.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     Options opt;
     ParseResult parsed = ParseCommandLine(argc, argv, opt);
     if (parsed.outcome == ParseResult::Outcome::Exit) {

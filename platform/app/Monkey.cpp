@@ -255,8 +255,21 @@ bool Monkey::End(const Phase& p) {
         std::printf("monkey: %s: the game loaded '%s' by itself; measuring again\n", p.scene.c_str(),
                     active ? active->name().c_str() : "no scene");
         if (attempts_ < kPointAttempts) return false;
-        Fail("scene", fmt::format("could not measure '{}': after {} tries the game was in '{}'", p.scene, attempts_,
-                                  active ? active->name() : std::string("no scene")));
+        attempts_ = 0;
+        SceneRun& run = runs_[p.run];
+        if (!active || active->name() == p.scene) {
+            Fail("scene", fmt::format("could not measure '{}': after {} tries the game was in '{}'", p.scene,
+                                      kPointAttempts, active ? active->name() : std::string("no scene")));
+        } else if (!run.passesThrough) {
+            // A scene that always hands over to another by itself within the
+            // settling time (a logo) has no resting state to measure: it is
+            // played and its log checked, its memory is not compared.
+            run.passesThrough = true;
+            std::printf("monkey: %s hands over to '%s' by itself; its memory is not compared\n", p.scene.c_str(),
+                        active->name().c_str());
+        }
+        CheckLog(fmt::format("in the run of '{}'", run.name));
+        return true;
     }
     attempts_ = 0;
     SceneRun& run = runs_[p.run];
@@ -350,7 +363,8 @@ void Monkey::PrintSummary() const {
     std::printf("monkey: %-14s %-20s %-22s %s\n", "", "warm-up -> end", "warm-up -> end", "warm-up -> end");
     for (auto& run : runs_) {
         if (!run.measured) {
-            std::printf("monkey: %-14s (not measured)\n", run.name.c_str());
+            std::printf("monkey: %-14s (%s)\n", run.name.c_str(),
+                        run.passesThrough ? "passes through to another scene" : "not measured");
             continue;
         }
         std::printf("monkey: %-14s %-20s %-22s %s\n", run.name.c_str(),

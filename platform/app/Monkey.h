@@ -71,6 +71,7 @@ private:
         std::string name;
         Reading warm, end;
         bool measured = false;
+        bool passesThrough = false;  // hands over to another scene by itself
     };
     enum class Step { Visit, Start, Play, WarmUpPoint, EndPoint };
     struct Phase {

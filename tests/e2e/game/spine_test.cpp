@@ -119,11 +119,12 @@ TEST_F(GameRun, SoundSwitchedOffIsRememberedByTheNextRun) {
 
 TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
     Script("play.txt",
-           "at 2.6 tap-object Canvas/SelectionMenu/Princess\n"  // after the fade has cleared
-           "at 4.0 dump " + Path("dressing.json") + "\n"
-           "at 4.5 tap-object MainCanvas/backButtonSeleccion\n"
-           "at 6.2 dump " + Path("back.json") + "\n"
-           "at 6.3 quit\n");
+           // once the row has glided in and the fade has cleared
+           "at 4.3 tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
+           "at 5.7 dump " + Path("dressing.json") + "\n"
+           "at 6.2 tap-object MainCanvas/backButtonSeleccion\n"
+           "at 7.9 dump " + Path("back.json") + "\n"
+           "at 8.0 quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("play.txt")}), 0);
     json dressing = Load("dressing.json");
     bool inDressingRoom = false;

@@ -12,6 +12,8 @@
 #include "platform/app/Host.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -89,6 +91,22 @@ void BuildGarden(Scene&) {
     back->onClick.Add(back, [] { SceneManager::LoadScene("ToyRoom"); });
 }
 
+// A porch that shows for half a second and then goes on to the toy room by
+// itself, as a logo does.
+bool g_withPorch = false;
+struct GoesOn : Component {
+    float left = 0.5f;
+    GoesOn() { UseUpdate(); }
+    void Update() override {
+        left -= Time::deltaTime();
+        if (left <= 0 && left + Time::deltaTime() > 0) SceneManager::LoadScene("ToyRoom");
+    }
+};
+void BuildPorch(Scene&) {
+    GameObject* canvas = BuildRoom("Porch");
+    canvas->AddComponent<GoesOn>();
+}
+
 struct Outcome {
     int status;
     std::string out, err;
@@ -105,6 +123,7 @@ protected:
         if (old) oldTmp = old;
         setenv("TMPDIR", dir.c_str(), 1);
         g_fault = Fault::None;
+        g_withPorch = false;
         g_built.clear();
         g_app = {};
     }
@@ -124,6 +143,7 @@ protected:
         game.registerScenes = [] {
             SceneManager::Register("ToyRoom", BuildToyRoom);
             SceneManager::Register("Garden", BuildGarden);
+            if (g_withPorch) SceneManager::Register("Porch", BuildPorch);
         };
         game.firstScene = "ToyRoom";
         ::testing::internal::CaptureStdout();
@@ -178,6 +198,19 @@ TEST_F(MonkeyRun, PlaysEverySceneAndASeedReplaysItsInputExactly) {
     Outcome other = Run("12");
     ASSERT_EQ(other.status, 0) << other.out << other.err;
     EXPECT_NE(LineWith(other.out, "monkey: [0-9]+ input events"), fingerprint);
+}
+
+// A scene that always goes on to another by itself has no resting state to
+// measure: it is played, its log checked, and the run still passes.
+TEST_F(MonkeyRun, ASceneThatHandsOverByItselfPassesThrough) {
+    g_withPorch = true;
+    Outcome o = Run("11");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("monkey: Porch hands over to 'ToyRoom' by itself; its memory is not compared"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(LineWith(o.out, "monkey: Porch +\\(passes through"), "") << o.out;
+    EXPECT_NE(o.out.find("monkey: passed"), std::string::npos);
 }
 
 TEST_F(MonkeyRun, EachFaultFailsItsCheckNamingTheScene) {
