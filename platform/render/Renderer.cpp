@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <array>
 
@@ -105,17 +107,34 @@ void Renderer::Install(Engine& engine, Display& display) {
     Uninstall();
     current.reset(new Renderer(engine, display));
     Renderer* r = current.get();
+    PublishViewSize(&display);
     r->renderHook_ = engine.AddStageHook(Stage::Render, [r] { r->RenderCameras(); });
     r->overlayHook_ = engine.AddStageHook(Stage::Overlay, [r] { r->RenderOverlays(); });
 }
 
-void Renderer::Uninstall() { current.reset(); }
+void Renderer::Uninstall() {
+    current.reset();
+    PublishViewSize(nullptr);
+}
 
 Renderer* Renderer::Current() { return current.get(); }
 
+namespace {
+// The game view's size as the main thread last saw it, for any thread: a
+// scene's art may be prepared on a worker while the main thread installs,
+// resizes or removes the renderer. Width in the high half, height low.
+std::atomic<uint64_t> publishedViewSize{(uint64_t{1280} << 32) | 720};
+}  // namespace
+
+void Renderer::PublishViewSize(const Display* display) {
+    const uint64_t w = display ? static_cast<uint32_t>(display->width()) : 1280u;
+    const uint64_t h = display ? static_cast<uint32_t>(display->height()) : 720u;
+    publishedViewSize.store((w << 32) | h, std::memory_order_relaxed);
+}
+
 Vec2 Renderer::ViewSize() {
-    if (current) return {static_cast<float>(current->display_->width()), static_cast<float>(current->display_->height())};
-    return {1280, 720};
+    const uint64_t v = publishedViewSize.load(std::memory_order_relaxed);
+    return {static_cast<float>(v >> 32), static_cast<float>(v & 0xffffffffu)};
 }
 
 int Renderer::AddScreenPass(Pass list, int order, ScreenPassFn fn) {
@@ -136,6 +155,7 @@ void Renderer::RemovePass(int id) {
 }
 
 void Renderer::RenderCameras() {
+    PublishViewSize(display_);
     display_->MakeCurrent();
     list_.ResetStats();
     std::vector<Camera*> targets, screens;

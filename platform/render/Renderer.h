@@ -53,7 +53,9 @@ public:
     static void Uninstall();
     static Renderer* Current();
 
-    // Game-view size in pixels; 1280x720 when no renderer is installed.
+    // Game-view size in pixels; 1280x720 when no renderer is installed. Any
+    // thread may ask (art prepared on a worker does): it is the size the
+    // main thread last saw.
     static Vec2 ViewSize();
 
     Display& display() { return *display_; }
@@ -92,6 +94,7 @@ private:
     Display* display_;
     DrawList list_;
     DrawList::Stats lastStats_;
+    static void PublishViewSize(const Display* display);
     std::vector<PassEntry> passes_;
     int nextPassId_ = 1;
     int renderHook_ = 0, overlayHook_ = 0;
