@@ -62,7 +62,7 @@ static bool InScene(const json& dump, const std::string& scene) {
 // headless game time runs by the frame, not by the clock: a slow build
 // (a sanitizer's) keeps the logo for several game seconds, hence the long run.
 TEST_F(GameRun, TheGameOpensOnTheLogoAndGoesOnToTheMenu) {
-    ASSERT_EQ(Run({"--seconds", "30", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
+    ASSERT_EQ(Run({"--size", "320x180", "--seconds", "30", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
                    "0.8:" + Path("logo.json"), "--dump-at", "2.1:" + Path("late-logo.json"), "--dump-at",
                    "29.9:" + Path("menu.json")}),
               0);
