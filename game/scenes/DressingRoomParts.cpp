@@ -136,17 +136,31 @@ private:
 
 class ArtUpload : public Component {
 public:
+    bool everything = true;              // hidden looks too (the trays show them all)
+    std::vector<Ref<GameObject>> screens;  // otherwise: hidden screens that will show as they are
+
     void Start() override {
         Scene* scene = gameObject().scene();
         if (!scene) return;
-        auto upload = [](const SpritePtr& sprite) {
-            if (sprite && sprite->texture()) sprite->texture()->GlTexture();
-        };
-        for (auto& root : scene->roots()) {
-            for (auto* r : root->GetComponentsInChildren<SpriteRenderer>(true)) upload(r->sprite);
-            for (auto* m : root->GetComponentsInChildren<SpriteMask>(true)) upload(m->sprite);
-            for (auto* i : root->GetComponentsInChildren<Image>(true)) upload(i->sprite);
-        }
+        for (auto& root : scene->roots()) Visit(*root);
+    }
+
+private:
+    static void Upload(const SpritePtr& sprite) {
+        if (sprite && sprite->texture()) sprite->texture()->GlTexture();
+    }
+    bool Shows(const GameObject& g) const {
+        if (everything || g.activeSelf()) return true;
+        for (auto& s : screens)
+            if (s.Get() == &g) return true;
+        return false;
+    }
+    void Visit(GameObject& g) {
+        if (!Shows(g)) return;
+        if (auto* r = g.GetComponent<SpriteRenderer>()) Upload(r->sprite);
+        if (auto* m = g.GetComponent<SpriteMask>()) Upload(m->sprite);
+        if (auto* i = g.GetComponent<Image>()) Upload(i->sprite);
+        for (auto& child : g.children()) Visit(*child);
     }
 };
 
@@ -199,6 +213,12 @@ Animator* AddDressingCamera(unsigned cullingMask, Color background) {
 }
 
 void AddArtUpload(GameObject* holder) { holder->AddComponent<ArtUpload>(); }
+
+void AddArtUploadOfScreens(GameObject* holder, std::vector<GameObject*> screens) {
+    auto* upload = holder->AddComponent<ArtUpload>();
+    upload->everything = false;
+    for (GameObject* s : screens) upload->screens.emplace_back(s);
+}
 
 Placement PlaceInDollFrame(const Rect& b, Vec2 mid, float scale) {
     return {{(b.x + b.w / 2 - mid.x) * scale, (mid.y - (b.y + b.h / 2)) * scale}, {b.w * scale, b.h * scale}};

@@ -95,6 +95,9 @@ rl::GameObject* AddTrayItem(Tray& tray, const Picture& picture, bool locked, rl:
 // scene's first frame, so that opening the photo mode or the hands view
 // later draws at once instead of stalling a frame to upload big pictures.
 void AddArtUpload(rl::GameObject* holder);
+// The same for what shows and for the hidden screens given (as they will
+// show: their own hidden parts stay out).
+void AddArtUploadOfScreens(rl::GameObject* holder, std::vector<rl::GameObject*> screens);
 
 // ---- change bursts ----
 // A template of the sparkle burst that greets a new item at `at` (world).

@@ -1,5 +1,6 @@
 #include "game/scenes/MainMenuScene.h"
 
+#include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
 #include "game/scenes/PrincessCards.h"
 #include "platform/anim/Animator.h"
@@ -178,6 +179,9 @@ void BuildMainMenuScene(Scene&) {
     GameObject* title = AddTitle(canvas);
     GameObject* menu = AddSelectionMenu(canvas);
     GameObject* gate = AddParentalGate(canvas);
+    // The cards are hidden until the title gives way: the looks they show
+    // go to GL on the first frame, so the row glides in without a stall.
+    rosalume::dressing::AddArtUploadOfScreens(canvas, {menu, gate});
     auto* splash = title->GetComponent<SplashManager>();
     splash->selectionMenu = menu;
     splash->parental = gate;
