@@ -34,12 +34,6 @@ namespace {
 
 constexpr const char* kUi = "art/dressing/ui/";
 
-// Screen pixels per design pixel.
-float ScreenScale() {
-    const Vec2 view = Renderer::ViewSize();
-    if (view.x <= 0 || view.y <= 0) return 1;
-    return std::max(0.25f, std::min(view.x / menu::kDesignWidth, view.y / menu::kDesignHeight));
-}
 
 RectTransform* Place(GameObject* object, Vec2 anchor, Vec2 offset, Vec2 size) {
     RectTransform* rect = RectOf(*object);
@@ -56,7 +50,7 @@ Image* Drawing(GameObject* parent, const std::string& name, const std::string& p
     GameObject* object = CreateUiObject(name, parent);
     Place(object, {0.5f, 0.5f}, centre, size);
     auto* image = object->AddComponent<Image>();
-    image->sprite = SvgArt::MakeSprite(path, size.y / 100, 100 * ScreenScale(), slots);
+    image->sprite = SvgArt::MakeSprite(path, size.y / 100, 100 * menu::ArtScale(), slots);
     image->preserveAspect = true;
     image->raycastTarget = false;
     return image;
@@ -101,7 +95,7 @@ Image* Tile(GameObject* parent, const std::string& name, const Picture& picture,
     GameObject* object = CreateUiObject(name, parent);
     RectOf(*object)->SetSizeDelta({kTile, kTile});
     auto* tile = object->AddComponent<Image>();
-    tile->sprite = SvgArt::MakeSprite(std::string(kUi) + "tile.svg", kTile / 100, 100 * ScreenScale(),
+    tile->sprite = SvgArt::MakeSprite(std::string(kUi) + "tile.svg", kTile / 100, 100 * menu::ArtScale(),
                                       {{"tile", Color::Rgb(colour)}});
     tile->preserveAspect = true;
     DrawPicture(object, picture, kTile);
@@ -237,7 +231,7 @@ GameObject* AddGroup(const std::string& name, GameObject* canvas) {
     GameObject* group = CreateUiObject(name, canvas);
     Place(group, {0.5f, 0.f}, {0, 12}, {kTrayWidth, kTrayHeight});
     auto* strip = group->AddComponent<Image>();
-    strip->sprite = SvgArt::MakeSprite(std::string(kUi) + "tray.svg", kTrayHeight / 100, 100 * ScreenScale());
+    strip->sprite = SvgArt::MakeSprite(std::string(kUi) + "tray.svg", kTrayHeight / 100, 100 * menu::ArtScale());
     strip->raycastTarget = false;
     return group;
 }

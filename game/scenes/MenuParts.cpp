@@ -16,14 +16,14 @@ namespace rosalume::menu {
 
 using namespace rl;
 
-namespace {
-
-// Screen pixels per design pixel, so art is rasterised at the size shown.
-float ScreenScale() {
+float ArtScale() {
     Vec2 view = Renderer::ViewSize();
     if (view.x <= 0 || view.y <= 0) return 1;
-    return std::min(view.x / kDesignWidth, view.y / kDesignHeight);
+    return std::max(0.25f, std::min(view.x / kDesignWidth, view.y / kDesignHeight));
 }
+
+namespace {
+
 
 // Moves an element anchored at an edge of the screen in by the safe area's
 // inset on that edge (notches, rounded corners), in design pixels. The
@@ -44,7 +44,7 @@ Vec2 InsideSafeArea(Vec2 anchor, Vec2 offset) {
 SpritePtr ArtSprite(const std::string& svgPath, Vec2 size) {
     // A sprite of the drawing that is `size.y` design pixels high at the
     // canvas's 100 pixels per unit, rasterised at the screen's scale.
-    const float ppu = 100 * std::max(0.25f, ScreenScale());
+    const float ppu = 100 * ArtScale();
     return SvgArt::MakeSprite(svgPath, size.y / 100, ppu);
 }
 

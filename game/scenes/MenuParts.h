@@ -22,6 +22,10 @@ inline constexpr float kDesignWidth = 1920, kDesignHeight = 1080;
 // Corner controls keep this far from the screen's edges (design pixels).
 inline constexpr float kEdgeMargin = 48;
 
+// Screen pixels per design pixel (a quarter at least), so art is
+// rasterised at the size it is shown.
+float ArtScale();
+
 rl::Camera* AddCamera(rl::Color background);
 // A root canvas over the screen, scaled from the 1920x1080 design: on a new
 // object, or on an existing UI object.
