@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/scenes/MenuParts.h"
+#include "game/scenes/ServicesObject.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
@@ -68,6 +69,8 @@ AnimationClip LogoClip() {
 void PrepareLogoScene() { SoundSynth::Clip(GameSound::Logo); }
 
 void BuildLogoScene(Scene&) {
+    // Analytics and remote configuration start with the run, while the logo plays.
+    rosalume::AddServices();
     AddCamera(kBackground);
     GameObject* canvas = &AddCanvas("Canvas", 0)->gameObject();
 

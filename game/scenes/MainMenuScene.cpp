@@ -3,6 +3,7 @@
 #include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
 #include "game/scenes/PrincessCards.h"
+#include "game/scenes/ServicesObject.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "services/RemoteButton.h"
 #include "shell/AudioManager.h"
 #include "shell/FadeAnimController.h"
 #include "shell/GameManager.h"
@@ -51,6 +53,7 @@ void AddFadeAnimation(GameObject& fade, Image& image) {
 // the scene first, so the audio manager finds the stored sound switch; when
 // "MainMenu" is loaded again this copy destroys itself at once.
 void AddGameManager() {
+    AddServices();
     GameObject* root = CreateUiObject("GameManager", nullptr);
     auto* gm = root->AddComponent<GameManager>();
     gm->backgroundMusic = SoundSynth::Clip(GameSound::MenuMusic);
@@ -74,16 +77,37 @@ void AddGameManager() {
 
 namespace {
 
-// The grown-ups' area stand-in: a card over a veil, closed with its cross.
+// The maker's offer of another game: the built-in one, or the one remote
+// configuration gives once its picture has arrived. It leads to a store, so
+// it stands in the grown-ups' area only.
+void AddCrossPromotion(GameObject* parent, Vec2 offset) {
+    auto press = std::make_shared<Ref<RemoteButton>>();
+    Button* button = AddPlainButton("CrossPromo", parent, {0.5f, 0.5f}, offset, {kCrossPromoSize, kCrossPromoSize},
+                                    [press] {
+                                        if (RemoteButton* b = press->Get()) b->PressButton();
+                                    });
+    GameObject* offer = CreateUiObject("Offer", &button->gameObject());
+    RectOf(*offer)->Stretch();
+    auto* picture = offer->AddComponent<Image>();
+    picture->preserveAspect = true;  // a remote picture may have any shape
+    picture->raycastTarget = false;
+    auto* remote = button->gameObject().AddComponent<RemoteButton>();
+    remote->img = picture;
+    *press = remote;
+}
+
+// The grown-ups' area stand-in: a card and the maker's offer over a veil,
+// closed with its cross.
 GameObject* AddParentalGate(GameObject* canvas) {
     GameObject* gate = CreateUiObject("ParentalGate", canvas);
     RectOf(*gate)->Stretch();
     auto* veil = gate->AddComponent<Image>();
     veil->color = Color(0.29f, 0.18f, 0.42f, 0.55f);  // takes the taps meant for the title
-    Image* card = AddArt("Card", gate, Art("parental.svg"), {0.5f, 0.5f}, {0, 0}, {520, 520});
+    Image* card = AddArt("Card", gate, Art("parental.svg"), {0.5f, 0.5f}, {-240, 0}, {440, 440});
     card->raycastTarget = false;
+    AddCrossPromotion(gate, {240, 0});
     Ref<GameObject> handle(gate);
-    AddIconButton("Close", gate, Art("close.svg"), {0.5f, 0.5f}, {300, 240}, {140, 140}, [handle] {
+    AddIconButton("Close", gate, Art("close.svg"), {0.5f, 0.5f}, {450, 220}, {140, 140}, [handle] {
         if (GameObject* g = handle.Get()) g->SetActive(false);
     });
     gate->SetActive(false);

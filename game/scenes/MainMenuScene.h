@@ -7,6 +7,7 @@
 //   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
 //   Canvas/Title/Parental           opens Canvas/ParentalGate
 //   Canvas/ParentalGate/Close
+//   Canvas/ParentalGate/CrossPromo  the maker's offer (RemoteButton); its picture CrossPromo/Offer
 //   Canvas/SelectionMenu/Back       back to the title
 //   Canvas/SelectionMenu/Princesses/Content/Princess N/Button
 //                                   princess N (the centre card only) goes to the dressing room
@@ -16,8 +17,9 @@ class Scene;
 }
 
 void BuildMainMenuScene(rl::Scene& scene);
-// The game manager's object (fade overlay, audio manager). Every scene the
-// game can start in places it first; a later copy removes itself at once.
+// The game manager's object (fade overlay, audio manager), and the services'
+// object if it is not there yet. Every scene the game can start in places it
+// first; a later copy removes itself at once.
 void AddGameManager();
 // Heavy work the scene can do ahead, off the main thread: its sounds.
 void PrepareMainMenuScene();

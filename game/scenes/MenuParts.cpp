@@ -41,14 +41,14 @@ Vec2 InsideSafeArea(Vec2 anchor, Vec2 offset) {
     return offset;
 }
 
+}  // namespace
+
 SpritePtr ArtSprite(const std::string& svgPath, Vec2 size) {
-    // A sprite of the drawing that is `size.y` design pixels high at the
-    // canvas's 100 pixels per unit, rasterised at the screen's scale.
+    // `size.y` design pixels high at the canvas's 100 pixels per unit,
+    // rasterised at the screen's scale.
     const float ppu = 100 * ArtScale();
     return SvgArt::MakeSprite(svgPath, size.y / 100, ppu);
 }
-
-}  // namespace
 
 Camera* AddCamera(Color background) {
     auto* object = GameObject::Create("Main Camera");

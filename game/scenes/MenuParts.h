@@ -10,6 +10,7 @@
 #include "platform/engine/Math.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 
 namespace rl {
@@ -31,6 +32,10 @@ rl::Camera* AddCamera(rl::Color background);
 // object, or on an existing UI object.
 rl::Canvas* AddCanvas(const std::string& name, int sortingOrder);
 rl::Canvas* MakeCanvas(rl::GameObject& object, int sortingOrder);
+
+// A sprite of the SVG at `svgPath` (under the assets folder) for an image
+// `size` design pixels large.
+rl::SpritePtr ArtSprite(const std::string& svgPath, rl::Vec2 size);
 
 // An image of the SVG at `svgPath` (under the assets folder), anchored at
 // `anchor` of its parent (0..1, also its pivot), offset by `offset` design

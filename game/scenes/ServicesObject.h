@@ -1,0 +1,21 @@
+#pragma once
+// The analytics and remote-configuration managers, on one object that the
+// first scene of a run places and that survives every load after it. Every
+// scene the game can start in asks for it; when it is already there the
+// call does nothing, so the service's readiness check runs once per run.
+//
+// Object path: Services (FirebaseManager, RemoteConfigManager).
+namespace rosalume {
+
+// The maker's built-in cross-promotion offer, shown until the remote one
+// has loaded.
+inline constexpr const char* kCrossPromoArt = "art/promo/unicorn_bakery.svg";
+inline constexpr const char* kCrossPromoLinkAndroid =
+    "https://play.google.com/store/apps/details?id=com.vesperlin.unicornbakery";
+inline constexpr const char* kCrossPromoLinkIOS = "https://apps.apple.com/app/unicorn-bakery/id6478201935";
+// The size the offer is shown at (design pixels), and so rasterised at.
+inline constexpr float kCrossPromoSize = 400;
+
+void AddServices();
+
+}  // namespace rosalume
