@@ -288,15 +288,23 @@ void FirebaseStandIn::Configure(const json& section) {
     s.behaviour = std::move(b);
 }
 
-void FirebaseStandIn::Reset() {
+void FirebaseStandIn::Start() {
     auto& s = TheState();
     std::lock_guard lock(s.mutex);
-    s.behaviour = Behaviour();
     s.available = false;
     s.warnedEarlyEvent = false;
     s.defaults.clear();
     s.active.clear();
     ++s.generation;
+}
+
+void FirebaseStandIn::Reset() {
+    {
+        auto& s = TheState();
+        std::lock_guard lock(s.mutex);
+        s.behaviour = Behaviour();
+    }
+    Start();
 }
 
 }  // namespace rl::sdk::firebase

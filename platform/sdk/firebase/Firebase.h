@@ -103,8 +103,10 @@ public:
     // Applies the services file's "firebase" section (already checked for
     // its keys' kinds); a bad value is a warning and keeps the default.
     static void Configure(const nlohmann::json& section);
-    // Default behaviour, nothing checked, fetched or set; results still on
-    // their way are dropped (tests).
+    // A new run of the app: nothing checked, fetched or set yet, results
+    // still on their way dropped; the configured behaviour stays.
+    static void Start();
+    // Start, and the default behaviour (tests).
     static void Reset();
 };
 

@@ -1,0 +1,137 @@
+// Analytics and the cross-promotion offer in the whole game: a run whose
+// remote values point the offer's picture at a local web server shows that
+// picture on the grown-ups' card, and the data folder's analytics record
+// holds the events sent, in the order they were logged.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Game.h"
+#include "platform/app/Host.h"
+#include "platform/engine/Engine.h"
+#include "platform/sdk/Services.h"
+#include "services/FirebaseManager.h"
+#include "services/RemoteConfigManager.h"
+#include "tests/platform/net/LocalServer.h"
+#include "tests/platform/net/Pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kOffer = "Canvas/ParentalGate/CrossPromo/Offer";
+
+class CrossPromotionRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    rl::test::LocalServer server;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "cannot listen on 127.0.0.1";
+        server.Route("/offer.png", [](rl::test::LocalServer::Exchange& ex) {
+            ex.Reply(200, rl::test::PngOf(64, 64), "image/png");
+        });
+        dir = fs::path(::testing::TempDir()) / ("rosalume-cross-promotion-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        rl::Services::Reset();
+        fs::remove_all(dir);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    json Load(const std::string& name) const {
+        std::ifstream in(dir / name);
+        EXPECT_TRUE(in) << "missing " << name;
+        return in ? json::parse(in) : json();
+    }
+    static json Offer(const json& dump) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == kOffer) return o;
+        ADD_FAILURE() << "no " << kOffer << " in the dump";
+        return json::object();
+    }
+};
+
+// The events the game's own callers (the hang tracker, the low-memory
+// handler, the rating popup) will send: two logged before the service is
+// ready, one after. The same hook holds each frame back a little while the
+// offer's picture is on its way, so that a headless run, whose frames are
+// much faster than real time, leaves the download the moments it needs.
+rl::app::GameDefinition GameWithEvents(bool& loggedEarly, bool& loggedLate) {
+    rl::app::GameDefinition game = rosalume::Game();
+    auto registerScenes = game.registerScenes;
+    game.registerScenes = [registerScenes, &loggedEarly, &loggedLate] {
+        registerScenes();
+        rl::Engine::Current().AddStageHook(rl::Stage::Input, [&loggedEarly, &loggedLate] {
+            rl::FirebaseManager* analytics = rl::FirebaseManager::Instance();
+            if (!analytics) return;
+            if (!loggedEarly) {
+                loggedEarly = !analytics->IsFireBaseReady();
+                analytics->LogEvent("ANR", "count", "1");
+                analytics->LogEvent("low_memory", {{"memory", "1024"}, {"model", "Desktop"}, {"action", "none"}});
+            }
+            if (analytics->IsFireBaseReady() && !loggedLate) {
+                loggedLate = true;
+                analytics->LogEvent("ANR", "count", "2");
+            }
+            rl::RemoteConfigManager* remote = rl::RemoteConfigManager::Instance.Get();
+            if (remote && !remote->m_crossPromoInfoLoaded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    };
+    return game;
+}
+
+TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsTheEventsSent) {
+    const std::string image = server.Url("/offer.png");
+    std::ofstream(dir / "services.json") << json{
+        {"firebase",
+         {{"ready_after_s", 0.5},
+          {"fetch_after_s", 0.5},
+          {"remote", {{"cross_promo_img_android", image}, {"cross_promo_url_android", "https://example.com/more-games"}}}}}};
+    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
+                                         "at 0.4 dump " + Path("early.json") + "\n"
+                                         "at 6 dump " + Path("late.json") + "\n"
+                                         "at 6.1 tap-object Canvas/ParentalGate/CrossPromo\n"
+                                         "at 6.3 quit\n";
+    const std::string data = Path("data"), input = Path("script.txt"), services = Path("services.json");
+    std::vector<const char*> argv{"rosalume",   "--headless",   "--quiet",  "--scene",       "MainMenu",
+                                  "--size",     "640x360",      "--data-dir", data.c_str(), "--services",
+                                  services.c_str(), "--input", input.c_str()};
+    bool loggedEarly = false, loggedLate = false;
+    ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), GameWithEvents(loggedEarly, loggedLate)), 0);
+    ASSERT_TRUE(loggedEarly) << "the first events were meant to wait for readiness";
+    ASSERT_TRUE(loggedLate);
+
+    json early = Offer(Load("early.json"));
+    EXPECT_TRUE(early["activeInHierarchy"].get<bool>()) << "the grown-ups' card is open";
+    EXPECT_NE(early["sprite"], image) << "the built-in offer shows until the picture arrives";
+    json late = Offer(Load("late.json"));
+    EXPECT_EQ(late["sprite"], image) << "the remote picture, named by its address";
+    EXPECT_EQ(server.Count("request /offer.png"), 1);
+
+    std::ifstream record(dir / "data" / "analytics.jsonl");
+    ASSERT_TRUE(record) << "no analytics record in the data folder";
+    std::vector<json> sent;
+    for (std::string line; std::getline(record, line);) sent.push_back(json::parse(line));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], json({{"event", "ANR"}, {"params", {{"count", "1"}}}}));
+    EXPECT_EQ(sent[1], json({{"event", "low_memory"}, {"params", {{"memory", "1024"}, {"model", "Desktop"}, {"action", "none"}}}}));
+    EXPECT_EQ(sent[2], json({{"event", "ANR"}, {"params", {{"count", "2"}}}}));
+
+    // The offer's button leads to the remote link.
+    std::ifstream opened(dir / "data" / "opened_urls.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(opened, line)) << "the offer opened nothing";
+    EXPECT_EQ(json::parse(line)["url"], "https://example.com/more-games");
+}
+
+}  // namespace
