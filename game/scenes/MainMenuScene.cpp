@@ -28,6 +28,9 @@ namespace {
 
 constexpr const char* kArt = "art/title/";
 constexpr Color kFadeColor = Color::Rgb(0xfff0f6);
+// Above the menu's canvas and every card drawing (whose orders stay far
+// below), below the fade overlay's canvas.
+constexpr int kGateOrder = 500;
 
 std::string Art(const char* file) { return std::string(kArt) + file; }
 
@@ -97,12 +100,18 @@ void AddCrossPromotion(GameObject* parent, Vec2 offset) {
 }
 
 // The grown-ups' area stand-in: a card and the maker's offer over a veil,
-// closed with its cross.
-GameObject* AddParentalGate(GameObject* canvas) {
-    GameObject* gate = CreateUiObject("ParentalGate", canvas);
-    RectOf(*gate)->Stretch();
-    auto* veil = gate->AddComponent<Image>();
-    veil->color = Color(0.29f, 0.18f, 0.42f, 0.55f);  // takes the taps meant for the title
+// closed with its cross. A canvas of its own, drawn by the menu's camera in
+// front of everything else it draws: the princesses on the cards are
+// sprites in that camera's world, in front of the menu's canvas.
+GameObject* AddParentalGate(Camera* camera) {
+    GameObject* gate = CreateUiObject("ParentalGate", nullptr);
+    Canvas* canvas = MakeCanvas(*gate, kGateOrder);
+    canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    GameObject* veilObject = CreateUiObject("Veil", gate);
+    RectOf(*veilObject)->Stretch();
+    auto* veil = veilObject->AddComponent<Image>();
+    veil->color = Color(0.29f, 0.18f, 0.42f, 0.55f);  // takes the taps meant for the screens below
     Image* card = AddArt("Card", gate, Art("parental.svg"), {0.5f, 0.5f}, {-240, 0}, {440, 440});
     card->raycastTarget = false;
     AddCrossPromotion(gate, {240, 0});
@@ -202,7 +211,7 @@ void BuildMainMenuScene(Scene&) {
     GameObject* canvas = &screen->gameObject();
     GameObject* title = AddTitle(canvas);
     GameObject* menu = AddSelectionMenu(canvas);
-    GameObject* gate = AddParentalGate(canvas);
+    GameObject* gate = AddParentalGate(camera);
     // The cards are hidden until the title gives way: the looks they show
     // go to GL on the first frame, so the row glides in without a stall.
     rosalume::dressing::AddArtUploadOfScreens(canvas, {menu, gate});

@@ -5,9 +5,9 @@
 // Object paths that scripts tap:
 //   Canvas/Title/Play               leaves the title
 //   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
-//   Canvas/Title/Parental           opens Canvas/ParentalGate
-//   Canvas/ParentalGate/Close
-//   Canvas/ParentalGate/CrossPromo  the maker's offer (RemoteButton); its picture CrossPromo/Offer
+//   Canvas/Title/Parental           opens ParentalGate (a canvas of its own, over the menus)
+//   ParentalGate/Close
+//   ParentalGate/CrossPromo         the maker's offer (RemoteButton); its picture CrossPromo/Offer
 //   Canvas/SelectionMenu/Back       back to the title
 //   Canvas/SelectionMenu/Princesses/Content/Princess N/Button
 //                                   princess N (the centre card only) goes to the dressing room

@@ -93,11 +93,15 @@ TEST_F(CrossPromotion, OnlyAPictureThatArrivesWholeReplacesTheBuiltInOffer) {
         {"bytes that are not a picture", "/garbage.png", false},
         {"an over-size body", "/huge.png", false},
         {"a slow answer past the time-out", "/slow.png", false},
+        // Remote values come from outside: an address that is not the web
+        // never reaches a file or a program.
+        {"a local file", "file:///etc/passwd", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        const std::string url = server.Url(c.path);
+        const bool web = c.path[0] == '/';
+        const std::string url = web ? server.Url(c.path) : c.path;
         OfferWorld w(RemoteValues({{"cross_promo_img_android", url}, {"cross_promo_url_android", kRemoteLink}}));
         RemoteButton* button = w.AddButton();
         w.Step();
@@ -107,7 +111,7 @@ TEST_F(CrossPromotion, OnlyAPictureThatArrivesWholeReplacesTheBuiltInOffer) {
 
         ASSERT_TRUE(w.StepUntil([&] { return w.remote->m_crossPromoInfoLoaded || log.Contains("Web: picture"); }));
         w.Step(3);
-        EXPECT_EQ(server.Count("request " + std::string(c.path)), 1) << "one request, no retry";
+        EXPECT_EQ(server.Count("request " + std::string(c.path)), web ? 1 : 0) << "one request, no retry";
         if (c.replaces) {
             ASSERT_TRUE(w.remote->m_crossPromoInfoLoaded);
             const SpritePtr& sprite = OfferWorld::Shown(button);

@@ -313,11 +313,11 @@ TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
 
 TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
     Game g;
-    EXPECT_FALSE(g.Shown("Canvas/ParentalGate"));
+    EXPECT_FALSE(g.Shown("ParentalGate"));
     g.Tap("Canvas/Title/Parental");
-    EXPECT_TRUE(g.Shown("Canvas/ParentalGate"));
-    g.Tap("Canvas/ParentalGate/Close");
-    EXPECT_FALSE(g.Shown("Canvas/ParentalGate"));
+    EXPECT_TRUE(g.Shown("ParentalGate"));
+    g.Tap("ParentalGate/Close");
+    EXPECT_FALSE(g.Shown("ParentalGate"));
 }
 
 TEST(MenuFlow, ThePlayButtonSwellsGentlyWhileItWaits) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "game/Game.h"
 #include "platform/app/Host.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Png.h"
 #include "platform/sdk/Services.h"
 #include "services/FirebaseManager.h"
 #include "services/RemoteConfigManager.h"
@@ -27,7 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr const char* kOffer = "Canvas/ParentalGate/CrossPromo/Offer";
+constexpr const char* kOffer = "ParentalGate/CrossPromo/Offer";
+
+// A screen rectangle in image pixels, from the top left.
+struct Box {
+    double x, y, w, h;
+    bool Contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
 
 class CrossPromotionRun : public ::testing::Test {
 protected:
@@ -60,6 +69,52 @@ protected:
         return json::object();
     }
 };
+
+std::optional<Box> BoxOf(const json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path && o["screenRect"].is_object()) {
+            const json& r = o["screenRect"];
+            return Box{r["x"].get<double>(), r["y"].get<double>(), r["w"].get<double>(), r["h"].get<double>()};
+        }
+    return std::nullopt;
+}
+
+// Of the points on the princess cards that the veil visibly changes, the
+// share that shows the veil's tint over the menu seen without it. Points
+// under the gate's own pictures are left out.
+double VeiledShare(const json& dump, const std::string& withGate, const std::string& without) {
+    std::string error;
+    auto a = rl::LoadPngFile(withGate, error), b = rl::LoadPngFile(without, error);
+    EXPECT_TRUE(a && b) << error;
+    if (!a || !b) return 0;
+    std::vector<Box> pictures;
+    for (const char* p : {"ParentalGate/Card", "ParentalGate/CrossPromo", "ParentalGate/Close"})
+        if (auto box = BoxOf(dump, p)) pictures.push_back(*box);
+    const rl::Color veil(0.29f, 0.18f, 0.42f, 1);
+    const float alpha = 0.55f;
+    int looked = 0, veiled = 0;
+    for (int card = 0; card < 8; ++card) {
+        auto box = BoxOf(dump, "Canvas/SelectionMenu/Princesses/Content/Princess " + std::to_string(card));
+        if (!box) continue;
+        for (int i = 1; i < 12; ++i)
+            for (int j = 1; j < 12; ++j) {
+                const double x = box->x + box->w * i / 12, y = box->y + box->h * j / 12;
+                if (x < 0 || y < 0 || x >= a->width() || y >= a->height()) continue;
+                bool covered = false;
+                for (auto& p : pictures) covered |= p.Contains(x, y);
+                if (covered) continue;
+                const int px = static_cast<int>(x), py = a->height() - 1 - static_cast<int>(y);
+                const rl::Color seen = a->GetPixel(px, py), plain = b->GetPixel(px, py);
+                const float er = plain.r * (1 - alpha) + veil.r * alpha, eg = plain.g * (1 - alpha) + veil.g * alpha,
+                            eb = plain.b * (1 - alpha) + veil.b * alpha;
+                if (std::abs(er - plain.r) + std::abs(eg - plain.g) + std::abs(eb - plain.b) < 0.15f) continue;
+                ++looked;
+                veiled += std::abs(seen.r - er) < 0.06f && std::abs(seen.g - eg) < 0.06f && std::abs(seen.b - eb) < 0.06f;
+            }
+    }
+    EXPECT_GT(looked, 50) << "too few points to judge";
+    return looked ? static_cast<double>(veiled) / looked : 0;
+}
 
 // The events the game's own callers (the hang tracker, the low-memory
 // handler, the rating popup) will send: two logged before the service is
@@ -100,8 +155,11 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
     std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
                                          "at 0.4 dump " + Path("early.json") + "\n"
                                          "at 6 dump " + Path("late.json") + "\n"
-                                         "at 6.1 tap-object Canvas/ParentalGate/CrossPromo\n"
-                                         "at 6.3 quit\n";
+                                         "at 6 screenshot " + Path("gate.png") + "\n"
+                                         "at 6.1 tap-object ParentalGate/CrossPromo\n"
+                                         "at 6.3 tap-object ParentalGate/Close\n"
+                                         "at 6.6 screenshot " + Path("menu.png") + "\n"
+                                         "at 6.7 quit\n";
     const std::string data = Path("data"), input = Path("script.txt"), services = Path("services.json");
     std::vector<const char*> argv{"rosalume",   "--headless",   "--quiet",  "--scene",       "MainMenu",
                                   "--size",     "640x360",      "--data-dir", data.c_str(), "--services",
@@ -114,7 +172,8 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
     json early = Offer(Load("early.json"));
     EXPECT_TRUE(early["activeInHierarchy"].get<bool>()) << "the grown-ups' card is open";
     EXPECT_NE(early["sprite"], image) << "the built-in offer shows until the picture arrives";
-    json late = Offer(Load("late.json"));
+    const json lateDump = Load("late.json");
+    json late = Offer(lateDump);
     EXPECT_EQ(late["sprite"], image) << "the remote picture, named by its address";
     EXPECT_EQ(server.Count("request /offer.png"), 1);
 
@@ -132,6 +191,10 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
     std::string line;
     ASSERT_TRUE(std::getline(opened, line)) << "the offer opened nothing";
     EXPECT_EQ(json::parse(line)["url"], "https://example.com/more-games");
+
+    // By then the title has given way to the princesses, and the grown-ups'
+    // veil lies over them too: the drawings on the cards are behind it.
+    EXPECT_GE(VeiledShare(lateDump, Path("gate.png"), Path("menu.png")), 0.9);
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 // time, and the title's steps are timed to the frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "game/Game.h"
 #include "platform/app/Host.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
 
 namespace {
 
@@ -28,12 +32,28 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    int Run(std::vector<std::string> args) {
+    // `waitForMenu`: frames are held back a little while the logo stays past
+    // its chime, so that the menu, prepared on a worker while the logo
+    // shows, is ready within the run however busy the machine is (headless
+    // frames pass much faster than real time, and the worker needs real time).
+    int Run(std::vector<std::string> args, bool waitForMenu = false) {
         std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--data-dir"};
         std::string data = (dir / "data").string();
         argv.push_back(data.c_str());
         for (auto& a : args) argv.push_back(a.c_str());
-        return rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game());
+        rl::app::GameDefinition game = rosalume::Game();
+        if (waitForMenu) {
+            auto registerScenes = game.registerScenes;
+            game.registerScenes = [registerScenes] {
+                registerScenes();
+                rl::Engine::Current().AddStageHook(rl::Stage::Input, [] {
+                    rl::Scene* scene = rl::SceneManager::ActiveScene();
+                    if (scene && scene->name() == "Logo" && rl::Engine::Current().time() > 2.2)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                });
+            };
+        }
+        return rl::app::Run(static_cast<int>(argv.size()), argv.data(), game);
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     json Load(const std::string& name) const {
@@ -58,13 +78,15 @@ static bool InScene(const json& dump, const std::string& scene) {
 
 // The logo stays at least as long as its chime (2.2 s) and then gives way to
 // the menu, whose game manager stores the language; nothing on the way is
-// an error. The menu's music is made on a worker while the logo shows, and
+// an error. The menu is prepared on a worker while the logo shows, and
 // headless game time runs by the frame, not by the clock: a slow build
-// (a sanitizer's) keeps the logo for several game seconds, hence the long run.
+// (a sanitizer's) on a busy machine keeps the logo for several game seconds,
+// hence the long run and the frames held back while the logo waits.
 TEST_F(GameRun, TheGameOpensOnTheLogoAndGoesOnToTheMenu) {
     ASSERT_EQ(Run({"--size", "320x180", "--seconds", "30", "--language", "Spanish", "--log", Path("run.log"), "--dump-at",
                    "0.8:" + Path("logo.json"), "--dump-at", "2.1:" + Path("late-logo.json"), "--dump-at",
-                   "29.9:" + Path("menu.json")}),
+                   "29.9:" + Path("menu.json")},
+                  true),
               0);
     json logo = Load("logo.json"), lateLogo = Load("late-logo.json"), menu = Load("menu.json");
     EXPECT_TRUE(InScene(logo, "Logo")) << logo["scenes"].dump();
