@@ -122,7 +122,7 @@ TEST_F(ServiceThreadTest, FloatStepsReachTheDelayOnTheFrameThatAddsUpToIt) {
         int frames;
     } cases[] = {{0.5, 0.02f, 25}, {0.3, 0.1f, 3}, {0.5, 1 / 60.f, 30}, {1.0, 1 / 30.f, 30}, {0.7, 0.7f, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.delay << " s in steps of " << c.dt);
+        SCOPED_TRACE(::testing::Message() << c.delay << " s in steps of " << c.dt);
         std::atomic<bool> ran{false};
         thread->After(c.delay, [&ran] { ran = true; });
         Frames(c.frames - 1, c.dt);
