@@ -6,6 +6,13 @@
 
 namespace rl::sdk {
 
+namespace {
+// Unscaled time adds up float steps, which may fall a little short of their
+// decimal values (25 steps of 0.02 s make 0.49999999 s); a due time within
+// this much counts as reached, as the engine's own waits count it.
+constexpr double kTimeSlack = 1e-5;
+}  // namespace
+
 std::shared_ptr<ServiceThread> ServiceThread::ForCurrentEngine(const std::string& service) {
     struct Entry {
         std::weak_ptr<MainThreadDoor> door;
@@ -43,7 +50,7 @@ void ServiceThread::CountDown(double due, Job job) {
         auto self = weak.lock();
         if (!self) return;
         Engine* engine = Engine::CurrentOrNull();
-        if (engine && engine->unscaledTime() < due) self->CountDown(due, std::move(job));
+        if (engine && engine->unscaledTime() + kTimeSlack < due) self->CountDown(due, std::move(job));
         else self->Run(std::move(job));
     });
 }
