@@ -11,8 +11,8 @@
 //
 // Each event has its own callback type, named as the event without "On":
 //
-//   AdsManager::OnLogSent.Add(this, &AdLogOverlay::OnLogReceived);
-//   void AdLogOverlay::OnLogReceived(const std::string& text, AdLogContext context);
+//   AdsManager::OnLogSent.Add(this, &AdsDebugger::OnAdsLog);
+//   void AdsDebugger::OnAdsLog(const std::string& text, AdLogContext context);
 #include <string>
 
 #include "ads/AdTypes.h"

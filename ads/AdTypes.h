@@ -63,16 +63,15 @@ struct PhasesAdId_iOS {
     bool operator==(const PhasesAdId_iOS&) const = default;
 };
 
-// Where the device says it is: created once when the network is chosen and
-// never changed. The country code may be empty; it is absent only when the
-// platform gave no locale at all.
-class LocationInfo {
-public:
+// Where the device says it is: made once when the network is chosen and not
+// changed afterwards. The country code may be empty; it is absent only when
+// the platform gave no locale at all.
+struct LocationInfo {
     LocationInfo(std::optional<std::string> countryCode, Region region)
         : _countryCode(std::move(countryCode)), _region(region) {}
 
-    const std::optional<std::string> _countryCode;
-    const Region _region;
+    std::optional<std::string> _countryCode;
+    Region _region;
 };
 
 }  // namespace Vesperlin

@@ -30,12 +30,7 @@ void AdsManager::Awake() {
     rl::RegisterInstance(s_instance, this, rl::Duplicates::DestroyComponent);
 }
 
-void AdsManager::OnDisable() {
-    UnregisterFromEvents();
-    // Deactivation stops the banner reset routine; a flag left set would keep
-    // every later banner from reaching the adapter.
-    m_isBannerResetRunning = false;
-}
+void AdsManager::OnDisable() { UnregisterFromEvents(); }
 
 void AdsManager::OnDestroy() {
     // Static lists must never keep a destroyed manager, even if it was never
@@ -52,7 +47,16 @@ IAdsSystem* AdsManager::Adapter(Gate gate) const {
 }
 
 IAdmobFormats* AdsManager::AdmobAdapter(Gate gate) const {
-    return Adapter(gate) ? m_adsSystem.Admob() : nullptr;
+    IAdsSystem* a = Adapter(gate);
+    if (!a) return nullptr;
+    IAdmobFormats* admob = m_adsSystem.Admob();
+    if (!admob && a->NetworkName() == AdNetwork::ADMOB && !m_warnedAdmobFormats) {
+        // An AdMob adapter without the AdMob-only formats is a broken build;
+        // said once, and those calls do nothing.
+        const_cast<AdsManager*>(this)->m_warnedAdmobFormats = true;
+        rl::Log::Error("AdsManager: the AdMob adapter does not offer the AdMob-only formats; those calls do nothing");
+    }
+    return admob;
 }
 
 // ---- queries and commands ----
@@ -142,13 +146,24 @@ bool AdsManager::IsRewardedAdLoaded() const {
     return a && a->IsRewardedAdLoaded();
 }
 
+void AdsManager::SetRewardedCallback(const rl::Object* owner, RewardedCallback callback) {
+    m_rewardedCallback = {};
+    if (!callback) return;
+    if (!owner) {
+        Log("ShowRewarded: a reward callback needs its owner; the reward goes to OnRewardEarned", AdLogContext::REWARDED);
+        return;
+    }
+    m_rewardedCallback.owner = owner->LifeToken();
+    m_rewardedCallback.call = std::move(callback);
+}
+
 void AdsManager::ShowRewarded() {
-    m_rewardedCallback = nullptr;
+    m_rewardedCallback = {};
     if (auto* a = Adapter()) a->ShowRewarded();
 }
 
-void AdsManager::ShowRewarded(RewardedCallback callback) {
-    m_rewardedCallback = std::move(callback);
+void AdsManager::ShowRewarded(const rl::Object* owner, RewardedCallback callback) {
+    SetRewardedCallback(owner, std::move(callback));
     if (auto* a = Adapter()) a->ShowRewarded();
 }
 
@@ -161,12 +176,12 @@ void AdsManager::ShowRewardedInterstitial() {
     // Elsewhere than AdMob nothing happens, and the callback stays as it was.
     auto* admob = AdmobAdapter();
     if (!admob) return;
-    m_rewardedCallback = nullptr;
+    m_rewardedCallback = {};
     admob->ShowRewardedInterstitial();
 }
 
-void AdsManager::ShowRewardedInterstitial(RewardedCallback callback) {
-    m_rewardedCallback = std::move(callback);
+void AdsManager::ShowRewardedInterstitial(const rl::Object* owner, RewardedCallback callback) {
+    SetRewardedCallback(owner, std::move(callback));
     if (auto* a = Adapter()) a->ShowRewarded();
 }
 
@@ -188,6 +203,13 @@ void AdsManager::Log(const std::string& text, AdLogContext context, bool showEng
 
 rl::Routine AdsManager::ResetBannerSystem() {
     m_isBannerResetRunning = true;
+    // Cleared however the routine ends: finished, stopped with its object's
+    // deactivation, or destroyed with the component. Disabling only the
+    // component does not stop it, so the flag holds back banners until then.
+    struct ClearFlag {
+        bool& flag;
+        ~ClearFlag() { flag = false; }
+    } clear{m_isBannerResetRunning};
     if (auto* a = Adapter()) a->DestroyBanner();
     co_await rl::WaitForSeconds(5);
     m_isBannerResetRunning = false;

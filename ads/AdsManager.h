@@ -7,11 +7,21 @@
 // nothing and every query answers false or 0, while a banner wish is still
 // recorded and honoured once the network's SDK has started.
 //
+// Start-up, once per run: read the remote ad settings ("AdSettings", after
+// waiting up to 10 s for remote configuration), gather consent, choose the
+// network (the hang rule, then the region), set the ids, compute the
+// placement phase from the stored play time and start the network's SDK.
+//
 // Files: AdsManager.cpp (lifecycle, façade, log, banner reset),
-// AdsManagerRelay.cpp (the adapter event relay).
+// AdsManagerStartup.cpp (remote settings, network choice, phases),
+// AdsManagerConsent.cpp (consent), AdsManagerProtection.cpp (hangs, low
+// memory), AdsManagerRelay.cpp (the adapter event relay),
+// RemoteAdSettings.cpp (reading "AdSettings").
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ads/AdEvents.h"
 #include "ads/AdTypes.h"
@@ -21,7 +31,13 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/sdk/admob/AdValue.h"
+#include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/levelplay/ImpressionData.h"
+
+namespace rl {
+class Button;
+class GameObject;
+}  // namespace rl
 
 namespace Vesperlin {
 
@@ -50,7 +66,17 @@ public:
         int GetTimeNoAds(bool isLowMemoryDevice) const { return isLowMemoryDevice ? LowEndTimeNoAds : TimeNoAds; }
         int GetTimeHighCPM(bool isLowMemoryDevice) const { return isLowMemoryDevice ? LowEndTimeHighCPM : TimeHighCPM; }
         int GetTimeMediumCPM(bool isLowMemoryDevice) const { return isLowMemoryDevice ? LowEndTimeMediumCPM : TimeMediumCPM; }
+
+        // Reads one JSON object into `out`, each key that names a field
+        // setting it (RemoteAdSettings.cpp says how tolerant this is). False,
+        // with `out` untouched and `problem` saying why, for text that is
+        // empty or holds no object.
+        static bool Read(std::string_view text, RemoteConfigStructure& out, std::string& problem);
     };
+
+    // The stored total played seconds. Never to change: it carries a
+    // device's play time across updates of the game.
+    static constexpr const char* kPlayedTimeKey = "vsp_m8Q#tPl4y.Tm-2kx9Rw";
 
     // ---- the manager's own events (the shared ones come from the bases) ----
     using ConsentProcessCompleted = void();
@@ -71,12 +97,19 @@ public:
 
     using RewardedCallback = std::function<void()>;
 
+    // How the adapter of a network is added to the manager's object. Each
+    // adapter registers its own (a network without one cannot be chosen in
+    // this build); tests register stand-ins.
+    using AdapterFactory = std::function<AdsSystemRef(rl::GameObject& object)>;
+    static void SetAdapterFactory(AdNetwork network, AdapterFactory factory);
+
     // The single instance; null when there is none. A later duplicate
     // destroys itself.
     static AdsManager* Instance() { return s_instance.Get(); }
 
     // ---- read-only settings, for the adapters and the framework's parts ----
-    const std::optional<Vesperlin::LocationInfo>& LocationInfo() const { return m_locationInfo; }
+    // Empty until the network has been chosen.
+    const std::optional<LocationInfo>& Location() const { return m_locationInfo; }
     bool TestAds() const { return m_testAds; }
     bool TagForChildDirectedTreatment() const { return m_tagForChildDirectedTreatment; }
     std::optional<AdPhase> CurrentAdPhase() const { return m_currentAdPhase; }
@@ -101,6 +134,26 @@ public:
     bool IsUserUnderGDPR() const { return m_userUnderGDPR; }
     bool IsConsentProcessCompleted() const { return m_isConsentProcessCompleted; }
 
+    // ---- start-up ----
+    // Starts the consent step once the remote settings are read; start-up
+    // calls it by itself when m_autoInit is set.
+    void Initialize();
+    // A screen of more than 6.5 inches whose longer side is less than twice
+    // the shorter.
+    static bool IsTablet();
+    static bool IsTablet(int widthPixels, int heightPixels, float dpi);
+
+    // ---- consent ----
+    bool IsConsentFormModificationEnabled() const { return m_isConsentFormModificationEnabled; }
+    // Loads and shows the consent form again (the grown-up changing the
+    // choice); loading starts over until a form has been shown.
+    void ShowConsentForm();
+
+    // ---- protection ----
+    void ForceLowMemoryEvent();
+    // Provokes a hang through the tracker (the ad log overlay's button).
+    void ForceANR(rl::Button* button);
+
     // ---- façade: queries and commands (main thread) ----
     bool IsSDKInitialized() const;
     bool IsAdNetworkSelected() const { return m_isAdNetworkSelected; }
@@ -122,13 +175,15 @@ public:
 
     // A per-call callback takes the reward instead of OnRewardEarned until
     // the next ShowRewarded or ShowRewardedInterstitial replaces or clears it.
+    // It belongs to `owner` (a scene object or component): once the owner is
+    // gone the callback is dropped, and a reward goes to OnRewardEarned.
     bool IsRewardedAdLoaded() const;
     void ShowRewarded();
-    void ShowRewarded(RewardedCallback callback);
+    void ShowRewarded(const rl::Object* owner, RewardedCallback callback);
     bool IsRewardedInterstitialAdLoaded() const;
     void ShowRewardedInterstitial();
     // A rewarded ad on whichever network is in use.
-    void ShowRewardedInterstitial(RewardedCallback callback);
+    void ShowRewardedInterstitial(const rl::Object* owner, RewardedCallback callback);
 
     int GetAppOpenAdFrequency() const { return m_appOpenAdFrequency; }
     bool IsAppOpenAdLoaded() const;
@@ -140,8 +195,10 @@ public:
 
     // ---- lifecycle ----
     void Awake() override;
+    void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
+    const rl::MethodTable& Methods() const override;
 
     // ---- settings and state, in declaration order; the scene sets the
     // public ones ----
@@ -179,7 +236,12 @@ public:
     float m_timeBetweenAdRequests = 5;
 
 private:
-    RewardedCallback m_rewardedCallback;
+    struct OwnedCallback {
+        std::weak_ptr<const rl::Object*> owner;
+        RewardedCallback call;
+        explicit operator bool() const { return bool(call); }
+    };
+    OwnedCallback m_rewardedCallback;
     BannerType m_currentBanner = BannerType::NONE;
     bool m_isBannerResetRunning = false;
 
@@ -211,6 +273,7 @@ public:
 
 private:
     bool m_adsInfoRetrieved = false;
+    rl::sdk::consent::ConsentFormPtr m_consentForm;
     bool m_userUnderGDPR = false;
     bool m_isConsentFormModificationEnabled = false;
     bool m_isConsentProcessCompleted = false;
@@ -225,6 +288,36 @@ private:
     IAdsSystem* Adapter(Gate gate = Gate::Open) const;
     IAdmobFormats* AdmobAdapter(Gate gate = Gate::Open) const;
     void ShowWishedBanner();
+    void SetRewardedCallback(const rl::Object* owner, RewardedCallback callback);
+
+    // Start-up (AdsManagerStartup.cpp).
+    rl::Routine RetrieveRemoteConfigData();
+    void GetAdsInfoFromRemoteConfig();
+    rl::Routine WaitForRemoteInfoAndUpdateConsentInfo();
+    rl::Routine InitializationRoutine();
+    AdsSystemRef AddAdsSystem();
+    AdsSystemRef AddAdapter(AdNetwork network);
+    Vesperlin::LocationInfo GetLocationInfo();
+    void SetIdsAndRegisterToEvents();
+    void SetAdIds();
+    void InitAdmobPhases();
+    rl::Routine ElapsedTimeRoutine(int saveIntervalSeconds);
+    void InitializeSDK();
+    void StartInitializationRoutine();
+
+    // Consent (AdsManagerConsent.cpp).
+    void UpdateConsentInfo();
+    void OnConsentInfoUpdated(std::optional<rl::sdk::consent::FormError> error);
+    void OnConsentGathered(std::optional<rl::sdk::consent::FormError> error);
+    void EnableConsentModification();
+    void LoadConsentForm();
+    void OnConsentFormLoaded(rl::sdk::consent::ConsentFormPtr form, std::optional<rl::sdk::consent::FormError> error);
+    void OnShowForm(std::optional<rl::sdk::consent::FormError> error);
+    void CompleteConsentProcess();
+
+    // Protection (AdsManagerProtection.cpp).
+    void OnLowMemory();
+    void EmergencyStopShowingAds();
 
     // Temporarily takes the banner down so that the next request uses the
     // placement id of a new phase.
@@ -256,6 +349,7 @@ private:
 
     // The network whose events the relays are on; empty when they are not.
     std::optional<AdNetwork> m_relayedNetwork;
+    bool m_warnedAdmobFormats = false;
 
     static inline rl::Ref<AdsManager> s_instance;
 };

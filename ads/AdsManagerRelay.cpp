@@ -95,13 +95,16 @@ void AdsManager::OnLevelPlayPaidEventReceived(const rl::sdk::levelplay::Impressi
 }
 
 void AdsManager::OnRewardEarnedReceived() {
+    // A callback whose owner has gone is dropped; the reward is then the
+    // game's at large.
+    if (m_rewardedCallback && m_rewardedCallback.owner.expired()) m_rewardedCallback = {};
     if (!m_rewardedCallback) {
         OnRewardEarned.Raise();
         return;
     }
     // A copy runs: the callback may itself ask for the next rewarded ad and
     // so replace the one that is running.
-    auto callback = m_rewardedCallback;
+    auto callback = m_rewardedCallback.call;
     callback();
 }
 

@@ -2,6 +2,7 @@
 // The interface each ad-network adapter implements, and the handle through
 // which the ads manager holds the adapter of the run.
 #include <concepts>
+#include <cstddef>
 
 #include "ads/AdTypes.h"
 #include "platform/engine/Component.h"
@@ -58,6 +59,13 @@ public:
 class AdsSystemRef {
 public:
     AdsSystemRef() = default;
+    AdsSystemRef(std::nullptr_t) {}
+    // An adapter seen through its interface; one that is not a component
+    // (nothing the engine owns) is refused and reads empty.
+    AdsSystemRef(IAdsSystem* adapter)
+        : component_(dynamic_cast<rl::Component*>(adapter)),
+          system_(component_ ? adapter : nullptr),
+          admob_(component_ ? dynamic_cast<IAdmobFormats*>(adapter) : nullptr) {}
     template <class T>
         requires std::derived_from<T, rl::Component> && std::derived_from<T, IAdsSystem>
     AdsSystemRef(T* adapter)  // implicit: assigned like the pointer it stands for

@@ -1,5 +1,6 @@
 #include "game/scenes/MainMenuScene.h"
 
+#include "ads/ModifyConsentButton.h"
 #include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
 #include "game/scenes/PrincessCards.h"
@@ -189,6 +190,13 @@ GameObject* AddTitle(GameObject* canvas) {
 
     AddIconButton("Parental", title, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
                   Calls(splash, &SplashManager::OpenParental));
+
+    // The grown-ups' privacy choice, there only while the consent service
+    // lets them change it.
+    auto* consent = title->AddComponent<Vesperlin::ModifyConsentButton>();
+    consent->_buttonObject = &AddIconButton("Consent", title, Art("privacy.svg"), {0.f, 0.f}, {kEdgeMargin, kEdgeMargin},
+                                            {130, 130}, Calls(consent, &Vesperlin::ModifyConsentButton::ButtonClick))
+                                  ->gameObject();
     return title;
 }
 

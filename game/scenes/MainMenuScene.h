@@ -6,6 +6,7 @@
 //   Canvas/Title/Play               leaves the title
 //   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
 //   Canvas/Title/Parental           opens ParentalGate (a canvas of its own, over the menus)
+//   Canvas/Title/Consent            reopens the consent form (shown only once that is allowed)
 //   ParentalGate/Close
 //   ParentalGate/CrossPromo         the maker's offer (RemoteButton); its picture CrossPromo/Offer
 //   Canvas/SelectionMenu/Back       back to the title

@@ -3,6 +3,7 @@
 #include "game/scenes/MenuParts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "ads/AdsManager.h"
 #include "services/FirebaseManager.h"
 #include "services/RemoteConfigManager.h"
 
@@ -10,7 +11,38 @@ using namespace rl;
 
 namespace rosalume {
 
-void AddServices() {
+namespace {
+
+// The maker's ad accounts for this game. The AdMob ids follow the
+// account's placement plan: one id per priced phase for banners and
+// interstitials.
+void SetUpAds(Vesperlin::AdsManager& ads) {
+    ads.m_tagForChildDirectedTreatment = true;  // a game for young children
+    ads.m_useBanner = true;
+    ads.m_useInterstitial = true;
+    ads.m_useRewarded = true;
+    ads.m_useRewardedInterstitial = false;
+    ads.m_useAppOpenAd = true;
+    auto& ids = ads.m_admobIdsAndroid;
+    ids.m_banner = {"ca-app-pub-5810329947168120/2741855130", "ca-app-pub-5810329947168120/7802610148",
+                    "ca-app-pub-5810329947168120/6489528476"};
+    ids.m_interstitial = {"ca-app-pub-5810329947168120/4176446804", "ca-app-pub-5810329947168120/1550283469",
+                          "ca-app-pub-5810329947168120/9237201790"};
+    ids.m_rewarded = "ca-app-pub-5810329947168120/8924120127";
+    ids.m_rewardedInterstitial = "ca-app-pub-5810329947168120/3671793445";
+    ids.m_appOpenAd = "ca-app-pub-5810329947168120/7611038453";
+    ads.m_androidLevelPlayAppKey = "1f3a9c2bd";
+    ads.m_iOSLevelPlayAppKey = "1f3a9e41d";
+}
+
+void AddAdsManager() {
+    if (Vesperlin::AdsManager::Instance()) return;
+    GameObject* object = GameObject::Create("AdsManager");
+    DontDestroyOnLoad(object);
+    SetUpAds(*object->AddComponent<Vesperlin::AdsManager>());
+}
+
+void AddAnalytics() {
     if (FirebaseManager::Instance()) return;
     GameObject* object = GameObject::Create("Services");
     DontDestroyOnLoad(object);
@@ -21,6 +53,13 @@ void AddServices() {
     remote->m_defaultCrossPromoLink_Android = kCrossPromoLinkAndroid;
     remote->m_defaultCrossPromoImage_iOS = offer;
     remote->m_defaultCrossPromoLink_iOS = kCrossPromoLinkIOS;
+}
+
+}  // namespace
+
+void AddServices() {
+    AddAnalytics();
+    AddAdsManager();
 }
 
 }  // namespace rosalume

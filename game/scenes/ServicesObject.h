@@ -4,7 +4,9 @@
 // scene the game can start in asks for it; when it is already there the
 // call does nothing, so the service's readiness check runs once per run.
 //
-// Object path: Services (FirebaseManager, RemoteConfigManager).
+// Object paths: Services (FirebaseManager, RemoteConfigManager) and
+// AdsManager (the ads manager and, once it runs, its hang tracker; the
+// Android side's hang watcher sends its messages to this name).
 namespace rosalume {
 
 // The maker's built-in cross-promotion offer, shown until the remote one
@@ -16,6 +18,7 @@ inline constexpr const char* kCrossPromoLinkIOS = "https://apps.apple.com/app/un
 // The size the offer is shown at (design pixels), and so rasterised at.
 inline constexpr float kCrossPromoSize = 400;
 
+// Both objects, each unless it is there already.
 void AddServices();
 
 }  // namespace rosalume

@@ -1,10 +1,10 @@
 #pragma once
 // Static events: a list of callbacks held by the class that raises it.
 //
-//   static rl::Event<bool> OnRewardEarned;             // declared by the raiser
-//   AdsManager::OnRewardEarned.Add(this, &Vestidor::OnReward);
-//   AdsManager::OnRewardEarned.Remove(this, &Vestidor::OnReward);
-//   AdsManager::OnRewardEarned.Raise(true);
+//   static rl::Event<AdFormat, bool> OnAdStateChanged;        // declared by the raiser
+//   AdsManager::OnAdStateChanged.Add(this, &AdsDebugger::OnAdStateChanged);
+//   AdsManager::OnAdStateChanged.Remove(this, &AdsDebugger::OnAdStateChanged);
+//   AdsManager::OnAdStateChanged.Raise(AdFormat::REWARDED, true);
 //
 // Removal compares the object and the method. Adding or removing while the
 // event is being raised is safe: the raise goes over the listeners present

@@ -209,9 +209,13 @@ private:
 // leaves them.
 class AdsFixture {
 public:
+    // The façade alone: the component is switched off before its first
+    // frame, so its start-up (Start) never runs; the façade answers all the
+    // same.
     AdsFixture() {
         managerObject = rl::GameObject::Create("AdsManager");
         manager = managerObject->AddComponent<AdsManager>();
+        manager->SetEnabled(false);
     }
 
     FakeAdsSystem& Attach(AdNetwork network) {

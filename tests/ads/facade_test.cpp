@@ -37,10 +37,10 @@ TEST(AdsFacade, WithoutANetworkEveryOperationIsInert) {
     m.ShowInterstitialAd();
     EXPECT_FALSE(m.IsRewardedAdLoaded());
     m.ShowRewarded();
-    m.ShowRewarded([&] { ++rewards; });
+    m.ShowRewarded(&m, [&] { ++rewards; });
     EXPECT_FALSE(m.IsRewardedInterstitialAdLoaded());
     m.ShowRewardedInterstitial();
-    m.ShowRewardedInterstitial([&] { ++rewards; });
+    m.ShowRewardedInterstitial(&m, [&] { ++rewards; });
     EXPECT_FALSE(m.IsAppOpenAdLoaded());
     m.ShowAppOpenAd();
     EXPECT_EQ(m.GetAppOpenAdFrequency(), 2);
@@ -93,12 +93,12 @@ TEST(AdsFacade, NoAdsPhaseGatesExactlyBannersInterstitialsAndAppOpenAds) {
         {"ShowInterstitialAd", true, command(&AdsManager::ShowInterstitialAd), "ShowInterstitialAd"},
         {"IsRewardedAdLoaded", false, [](AdsManager& m) -> std::optional<bool> { return m.IsRewardedAdLoaded(); }, "IsRewardedAdLoaded"},
         {"ShowRewarded()", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewarded(); return std::nullopt; }, "ShowRewarded"},
-        {"ShowRewarded(cb)", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewarded([] {}); return std::nullopt; }, "ShowRewarded"},
+        {"ShowRewarded(cb)", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewarded(&m, [] {}); return std::nullopt; }, "ShowRewarded"},
         {"IsRewardedInterstitialAdLoaded", false, [](AdsManager& m) -> std::optional<bool> { return m.IsRewardedInterstitialAdLoaded(); },
          "IsRewardedInterstitialAdLoaded"},
         {"ShowRewardedInterstitial()", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewardedInterstitial(); return std::nullopt; },
          "ShowRewardedInterstitial"},
-        {"ShowRewardedInterstitial(cb)", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewardedInterstitial([] {}); return std::nullopt; },
+        {"ShowRewardedInterstitial(cb)", false, [](AdsManager& m) -> std::optional<bool> { m.ShowRewardedInterstitial(&m, [] {}); return std::nullopt; },
          "ShowRewarded"},
         {"IsAppOpenAdLoaded", true, [](AdsManager& m) -> std::optional<bool> { return m.IsAppOpenAdLoaded(); }, "IsAppOpenAdLoaded"},
         {"ShowAppOpenAd", true, command(&AdsManager::ShowAppOpenAd), "ShowAppOpenAd"},
@@ -274,6 +274,24 @@ TEST(AdsFacade, BannerResetCutShortByDeactivationDoesNotBlockLaterBanners) {
     EXPECT_EQ(f.journal, (Journal{"ShowBanner(false)"}));
 }
 
+// Switching off only the component does not stop the routine: the reset
+// still holds banners back to its end, and the banner is asked for once.
+TEST(AdsFacade, BannerResetGoesOnWhenOnlyTheComponentIsSwitchedOff) {
+    AdsFixture f;
+    f.Attach(AdNetwork::ADMOB);
+    auto& m = *f.manager;
+    AdsManagerTestAccess::StartBannerReset(m);
+    m.SetEnabled(true);
+    m.SetEnabled(false);  // OnDisable runs; the routine does not stop
+    EXPECT_TRUE(AdsManagerTestAccess::BannerResetRunning(m));
+    f.journal.clear();
+    m.ShowBanner(false);
+    EXPECT_TRUE(f.journal.empty()) << "a banner during the reset waits for its end";
+    f.engine.RunFrames(60, kStep);
+    EXPECT_EQ(Count(f.journal, "ShowBanner(false)"), 1);
+    EXPECT_FALSE(AdsManagerTestAccess::BannerResetRunning(m));
+}
+
 TEST(AdsFacade, BannerResetWithoutAdapterEndsQuietly) {
     AdsFixture f;
     f.manager->ShowBanner(false);
@@ -296,7 +314,7 @@ TEST(AdsFacade, RewardGoesToTheCallbackWhileSetElseToTheEvent) {
         auto& m = *f.manager;
         int first = 0, second = 0;
 
-        m.ShowRewarded([&] { ++first; });
+        m.ShowRewarded(&m, [&] { ++first; });
         adapter.RaiseRewardEarned();
         adapter.RaiseRewardEarned();  // it stays set
         EXPECT_EQ(first, 2);
@@ -310,7 +328,7 @@ TEST(AdsFacade, RewardGoesToTheCallbackWhileSetElseToTheEvent) {
         // The "rewarded interstitial with a callback" is a rewarded ad on
         // either network, and its callback takes the reward.
         f.journal.clear();
-        m.ShowRewardedInterstitial([&] { ++second; });
+        m.ShowRewardedInterstitial(&m, [&] { ++second; });
         EXPECT_EQ(f.journal, (Journal{"ShowRewarded"}));
         adapter.RaiseRewardEarned();
         EXPECT_EQ(second, 1);
@@ -343,8 +361,8 @@ TEST(AdsFacade, CallbackMayReplaceItselfWhileRunning) {
     std::string captured = "a long enough text to live on the heap, not in the small buffer";
     std::string seen;
     int next = 0;
-    m.ShowRewarded([&m, captured, &seen, &next] {
-        m.ShowRewarded([&next] { ++next; });
+    m.ShowRewarded(&m, [&m, captured, &seen, &next] {
+        m.ShowRewarded(&m, [&next] { ++next; });
         seen = captured;  // reads the callback's own state after replacing it
     });
     adapter.RaiseRewardEarned();
@@ -352,11 +370,38 @@ TEST(AdsFacade, CallbackMayReplaceItselfWhileRunning) {
     adapter.RaiseRewardEarned();
     EXPECT_EQ(next, 1);
 
-    m.ShowRewarded([&m] { m.ShowRewarded(); });
+    m.ShowRewarded(&m, [&m] { m.ShowRewarded(); });
     adapter.RaiseRewardEarned();
     EXPECT_FALSE(AdsManagerTestAccess::HasRewardedCallback(m));
     adapter.RaiseRewardEarned();
     EXPECT_EQ(events, (Journal{"OnRewardEarned()"}));
+}
+
+// A callback belongs to its owner: once the owner is gone (and with it what
+// the callback captured), the reward goes to the event instead of into
+// freed memory.
+TEST(AdsFacade, ACallbackWhoseOwnerIsGoneIsDroppedAndTheEventHearsTheReward) {
+    AdsFixture f;
+    auto& adapter = f.Attach(AdNetwork::ADMOB);
+    Journal events;
+    ManagerEventRecorder recorder(events);
+    auto& m = *f.manager;
+    struct Owner : rl::Component {
+        int rewards = 0;
+    };
+    auto* owner = rl::GameObject::Create("Owner")->AddComponent<Owner>();
+    m.ShowRewarded(owner, [owner] { ++owner->rewards; });
+    adapter.RaiseRewardEarned();
+    EXPECT_EQ(owner->rewards, 1);
+    rl::DestroyImmediate(&owner->gameObject());
+    adapter.RaiseRewardEarned();
+    EXPECT_EQ(events, (Journal{"OnRewardEarned()"}));
+    EXPECT_FALSE(AdsManagerTestAccess::HasRewardedCallback(m));
+
+    // No owner at all: refused with a line, and the reward is the event's.
+    m.ShowRewarded(nullptr, [] { ADD_FAILURE() << "an ownerless callback ran"; });
+    adapter.RaiseRewardEarned();
+    EXPECT_EQ(Count(events, "OnRewardEarned()"), 2);
 }
 
 TEST(AdsFacade, LogWritesTheEngineLogThenRaisesLogSent) {
