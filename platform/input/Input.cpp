@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/EventSystem.h"
 
@@ -20,9 +21,19 @@ struct State {
     std::vector<std::pair<int, std::function<void()>>> sources;
     int nextSource = 1;
 
+    // The pointer as the events left it.
     bool down = false, held = false, up = false, back = false;
     Vec2 position{};
     Vec2 scroll{};
+
+    // What the game's snapshot shows: the pointer above unless captured.
+    // gameHeld is false for a finger that went down while captured.
+    bool gameDown = false, gameHeld = false, gameUp = false, gameBack = false;
+    Vec2 gamePosition{};
+    Vec2 gameScroll{};
+
+    const void* captureOwner = nullptr;
+    Input::CaptureFn capture;
 };
 
 State& S() {
@@ -45,8 +56,9 @@ void ApplyQueue(Engine& engine) {
         DisplayEvent e = s.queue.front();
         bool stop = false;
         // A paused game has gone to the background (or under a full-screen
-        // ad): touches, the wheel and the back key are not its own.
-        if (engine.applicationPaused() && IsGameInput(e.kind)) {
+        // ad): touches, the wheel and the back key are not its own, though
+        // they are a capture's (the ad's close button).
+        if (engine.applicationPaused() && !s.captureOwner && IsGameInput(e.kind)) {
             s.queue.pop_front();
             continue;
         }
@@ -84,7 +96,8 @@ void ApplyQueue(Engine& engine) {
                 // A finger held when the game leaves is let go without a tap.
                 if (s.held) {
                     s.held = s.down = false;
-                    EventSystem::Current().Cancel();
+                    if (s.gameHeld) EventSystem::Current().Cancel();
+                    s.gameHeld = false;
                 }
                 engine.SendApplicationPause(true);
                 break;
@@ -97,40 +110,71 @@ void ApplyQueue(Engine& engine) {
     }
 }
 
+void ClearGameSnapshot(State& s) {
+    s.gameDown = s.gameUp = s.gameBack = false;
+    s.gameScroll = {};
+}
+
 void RunInputStage(Engine& engine) {
     State& s = S();
     auto sources = s.sources;  // a source may remove itself
     for (auto& src : sources) src.second();
     ApplyQueue(engine);
-    if (engine.applicationPaused()) return;
     PointerSample sample;
     sample.position = s.position;
     sample.pressed = s.down;
     sample.held = s.held;
     sample.released = s.up;
     sample.scrollDelta = s.scroll;
-    EventSystem::Current().Process(sample);
+    ClearGameSnapshot(s);
+    if (s.captureOwner) {
+        if (s.gameHeld) {
+            s.gameHeld = false;
+            EventSystem::Current().Cancel();
+        }
+        auto capture = s.capture;  // it may release the capture, and so itself
+        if (capture) capture(sample, s.back);
+        return;
+    }
+    if (s.down) s.gameHeld = s.gameDown = true;
+    if (s.up) {
+        s.gameUp = s.gameHeld;  // a lift of a press the game never saw is not its own
+        s.gameHeld = false;
+    }
+    s.gameBack = s.back;
+    s.gamePosition = s.position;
+    s.gameScroll = s.scroll;
+    if (engine.applicationPaused()) return;
+    EventSystem::Current().Process({s.gamePosition, s.gameDown, s.gameHeld, s.gameUp, s.gameScroll});
+}
+
+void ResetPointer(State& s) {
+    s.queue.clear();
+    s.down = s.held = s.up = s.back = false;
+    s.scroll = {};
+    s.gameHeld = false;
+    ClearGameSnapshot(s);
+    s.captureOwner = nullptr;
+    s.capture = {};
 }
 
 }  // namespace
 
-bool Input::GetPointerDown() { return S().down; }
-bool Input::GetPointer() { return S().held; }
-bool Input::GetPointerUp() { return S().up; }
-Vec2 Input::pointerPosition() { return S().position; }
-Vec2 Input::scrollDelta() { return S().scroll; }
-bool Input::GetBackDown() { return S().back; }
+bool Input::GetPointerDown() { return S().gameDown; }
+bool Input::GetPointer() { return S().gameHeld; }
+bool Input::GetPointerUp() { return S().gameUp; }
+Vec2 Input::pointerPosition() { return S().gamePosition; }
+Vec2 Input::scrollDelta() { return S().gameScroll; }
+bool Input::GetBackDown() { return S().gameBack; }
 
 void Input::Install(Engine& engine) {
     State& s = S();
     // A hook left on a living engine by an earlier installation goes inert.
     unsigned generation = ++s.generation;
     s.engine = &engine;
-    s.queue.clear();
-    s.down = s.held = s.up = s.back = false;
-    s.scroll = {};
+    ResetPointer(s);
     Vec2 view = Renderer::ViewSize();
-    s.position = {view.x / 2, view.y / 2};
+    s.position = s.gamePosition = {view.x / 2, view.y / 2};
     EventSystem::Current().Reset();
     auto token = std::make_shared<int>(0);
     s.hookAlive = token;
@@ -146,9 +190,7 @@ void Input::Uninstall() {
     if (s.engine && !s.hookAlive.expired()) s.engine->RemoveStageHook(s.hook);
     s.engine = nullptr;
     s.hook = 0;
-    s.queue.clear();
-    s.down = s.held = s.up = s.back = false;
-    s.scroll = {};
+    ResetPointer(s);
     EventSystem::Current().Reset();
 }
 
@@ -173,5 +215,31 @@ void Input::RemoveSource(int id) {
     auto& v = S().sources;
     v.erase(std::remove_if(v.begin(), v.end(), [id](auto& p) { return p.first == id; }), v.end());
 }
+
+bool Input::SetCapture(const void* owner, CaptureFn fn) {
+    State& s = S();
+    if (!owner) {
+        Log::Warning("Input: a capture needs an owner; the input stays with the game");
+        return false;
+    }
+    if (s.captureOwner && s.captureOwner != owner) {
+        Log::Warning("Input: the input is already captured; a second capture is refused");
+        return false;
+    }
+    s.captureOwner = owner;
+    s.capture = std::move(fn);
+    return true;
+}
+
+void Input::ReleaseCapture(const void* owner) {
+    State& s = S();
+    if (!owner || s.captureOwner != owner) return;
+    s.captureOwner = nullptr;
+    s.capture = {};
+}
+
+bool Input::captured() { return S().captureOwner != nullptr; }
+
+const void* Input::captureOwner() { return S().captureOwner; }
 
 }  // namespace rl

@@ -13,12 +13,29 @@
 // events go to every component's OnApplicationFocus / OnApplicationPause.
 // After the snapshot, the event system turns the pointer into UI events.
 //
+// Capture: something drawn over the whole game (a consent form, a
+// full-screen ad) takes the player's input for as long as it shows:
+//
+//   Input::SetCapture(this, [this](const PointerSample& p, bool back) { ... });
+//   ...
+//   Input::ReleaseCapture(this);
+//
+// While captured, the capturing function is called once in every input
+// stage with what the game would have seen (the pointer, the wheel, the back
+// key), even while the application is paused, and the game sees a released
+// pointer: no presses, lifts, wheel turns or back presses, the position
+// where it last saw the pointer, and no UI events. A finger the game held
+// when the capture began is let go without a tap; one still down when the
+// capture ends stays the capture's, so the game's next press is a new one.
+// One capture at a time: a second owner is refused while the first holds it.
+//
 // Positions are screen pixels of the game view, origin bottom left, y up.
 #include <functional>
 #include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/render/Display.h"
+#include "platform/ui/EventSystem.h"
 
 namespace rl {
 
@@ -35,7 +52,8 @@ public:
     static bool GetBackDown();     // back key pressed this frame
 
     // Registers the input stage hook on this engine (replacing an earlier
-    // installation) and starts from a released pointer at the view centre.
+    // installation) and starts from a released pointer at the view centre,
+    // with nothing capturing it.
     static void Install(Engine& engine);
     static void Uninstall();
     static bool installed();
@@ -50,6 +68,17 @@ public:
     // where scripted input feeds what is due. Returns an id.
     static int AddSource(std::function<void()> source);
     static void RemoveSource(int id);
+
+    // ---- capture (main thread) ----
+    using CaptureFn = std::function<void(const PointerSample& pointer, bool backPressed)>;
+    // Takes the input for `owner` (any address that names it) from the next
+    // input stage on. The same owner may replace its function; another owner
+    // is refused (false, and a warning) until the first releases it.
+    static bool SetCapture(const void* owner, CaptureFn fn);
+    // Gives the input back to the game; nothing when `owner` does not hold it.
+    static void ReleaseCapture(const void* owner);
+    static bool captured();
+    static const void* captureOwner();
 };
 
 }  // namespace rl

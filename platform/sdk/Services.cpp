@@ -8,6 +8,7 @@
 #include "platform/android/Permissions.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
 
@@ -126,12 +127,15 @@ void GalleryApply(const json& section) { sdk::Gallery::Configure(section); }
 
 void FirebaseApply(const json& section) { sdk::firebase::FirebaseStandIn::Configure(section); }
 
+void ConsentApply(const json& section) { sdk::consent::ConsentStandIn::Configure(section); }
+
 void DeclareBuiltIns(ServiceState& s) {
     for (const char* n : kSectionNames) s.names.insert(n);
     s.declared["permissions"] = {{{"denied", json::array()}, {"answer", "grant"}, {"answer_delay_seconds", 0.0}}, PermissionsApply};
     s.declared["watchdog"] = {{{"threshold_seconds", 5.0}, {"stall_seconds", 0.0}}, WatchdogApply};
     s.declared["gallery"] = {sdk::Gallery::Defaults(), GalleryApply};
     s.declared["firebase"] = {sdk::firebase::FirebaseStandIn::Defaults(), FirebaseApply};
+    s.declared["consent"] = {sdk::consent::ConsentStandIn::Defaults(), ConsentApply};
 }
 
 ServiceState& State() {

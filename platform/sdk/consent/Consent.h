@@ -29,6 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Math.h"
+
 namespace rl::sdk::consent {
 
 struct FormError {
@@ -52,9 +54,10 @@ public:
     // Main thread. Asks for the consent information of this player; the
     // answer (an error, or none) comes once.
     static void Update(const ConsentRequestParameters& request, UpdateCallback onUpdated);
-    // What the last successful update found; Unknown before one.
+    // What the last successful update found; Unknown before one. Any thread.
     static PrivacyOptionsRequirementStatus GetPrivacyOptionsRequirementStatus();
     // Whether ads may be requested now (false before a successful update).
+    // Any thread: the ad networks ask from theirs.
     static bool CanRequestAds();
 };
 
@@ -102,6 +105,9 @@ public:
     // Answers the form on screen as the player would: true for consent.
     // False when no form is showing.
     static bool AnswerForm(bool consent);
+    // Where the form's choice lies on screen, in game-view pixels (origin
+    // bottom left); nullopt when no form is showing (tests, the monkey).
+    static std::optional<Rect> FormButtonRect(bool consent);
 };
 
 }  // namespace rl::sdk::consent

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 
 using namespace rl;
@@ -102,6 +103,119 @@ TEST_F(InputTest, APausedGameGetsNoTouchesAndAHeldFingerIsLetGo) {
     EXPECT_EQ(Input::pending(), 0u) << "what came while paused is gone, not kept for later";
     Input::Feed({E(K::Resume), E(K::PointerDown, 40, 40)});
     EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {40, 40}}));
+}
+
+// What a capture saw, one entry per input stage.
+struct Captured {
+    bool pressed, held, released, back;
+    Vec2 position;
+    bool operator==(const Captured&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Captured& c) {
+    return o << "{pressed " << c.pressed << " held " << c.held << " released " << c.released << " back " << c.back
+             << " at " << c.position.x << "," << c.position.y << "}";
+}
+
+class InputCaptureTest : public InputTest {
+protected:
+    ~InputCaptureTest() override { Input::ReleaseCapture(this); }
+    void Capture() {
+        ASSERT_TRUE(Input::SetCapture(this, [this](const PointerSample& p, bool back) {
+            seen.push_back({p.pressed, p.held, p.released, back, p.position});
+        }));
+    }
+    const Snapshot kReleased{false, false, false, false, {640, 360}};
+    std::vector<Captured> seen;
+};
+
+// The capture sees the tap, the wheel and the back key; the game sees a
+// pointer that never moved from where it last saw it.
+TEST_F(InputCaptureTest, ACaptureTakesTheInputTheGameWouldHaveSeen) {
+    Capture();
+    DisplayEvent wheel{K::Scroll, 30, 40};
+    wheel.wheelY = 1;
+    Input::Feed({E(K::PointerDown, 10, 20), E(K::PointerUp, 12, 22), wheel, E(K::Back)});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Step(), kReleased) << "frame " << i;
+        EXPECT_EQ(Input::scrollDelta(), (Vec2{0, 0}));
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Captured{true, true, false, false, {10, 20}}));
+    EXPECT_EQ(seen[1], (Captured{false, false, true, false, {12, 22}}));
+    EXPECT_EQ(seen[2], (Captured{false, false, false, true, {30, 40}}));
+
+    Input::ReleaseCapture(this);
+    EXPECT_FALSE(Input::captured());
+    Input::Feed(E(K::PointerDown, 50, 60));
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {50, 60}})) << "released, the game has its pointer back";
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+// Fingers that cross the start or the end of a capture make no tap: a lift
+// is the game's only when the game saw the press.
+TEST_F(InputCaptureTest, FingersAcrossTheCaptureMakeNoTap) {
+    Input::Feed(E(K::PointerDown, 10, 10));
+    EXPECT_TRUE(Step().held);
+    Capture();
+    Input::Feed(E(K::PointerUp, 10, 10));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {10, 10}})) << "let go when the capture began";
+    EXPECT_EQ(seen.back(), (Captured{false, false, true, false, {10, 10}}));
+
+    Input::Feed(E(K::PointerDown, 20, 20));
+    Step();
+    EXPECT_EQ(seen.back(), (Captured{true, true, false, false, {20, 20}}));
+    Input::ReleaseCapture(this);
+    Input::Feed(E(K::PointerMove, 25, 25));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {25, 25}})) << "a press the game never saw is not held";
+    Input::Feed(E(K::PointerUp, 25, 25));
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, false, {25, 25}})) << "nor is its lift the game's";
+    Input::Feed({E(K::PointerDown, 30, 30), E(K::PointerUp, 30, 30)});
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {30, 30}}));
+    EXPECT_EQ(Step(), (Snapshot{false, false, true, false, {30, 30}}));
+}
+
+// A full-screen ad pauses the game and still needs its close button.
+TEST_F(InputCaptureTest, ACaptureSeesTouchesWhileTheGameIsPaused) {
+    Capture();
+    Input::Feed({E(K::Pause), E(K::PointerDown, 10, 20), E(K::PointerUp, 10, 20), E(K::Resume)});
+    Step();
+    Step();
+    EXPECT_TRUE(engine.applicationPaused());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].pressed);
+    EXPECT_TRUE(seen[1].released);
+    Step();
+    EXPECT_FALSE(engine.applicationPaused());
+}
+
+TEST_F(InputCaptureTest, OneOwnerAtATime) {
+    int other = 0, calls = 0;
+    Capture();
+    {
+        LogCapture log;
+        EXPECT_FALSE(Input::SetCapture(&other, [&](const PointerSample&, bool) { ++calls; }));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "already captured"));
+        EXPECT_FALSE(Input::SetCapture(nullptr, [&](const PointerSample&, bool) { ++calls; }));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "needs an owner"));
+    }
+    Input::ReleaseCapture(&other);
+    EXPECT_EQ(Input::captureOwner(), this) << "only the owner releases it";
+    Step();
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(calls, 0);
+
+    // The owner may replace its function, and may let go from inside it.
+    ASSERT_TRUE(Input::SetCapture(this, [this, &calls](const PointerSample&, bool) {
+        ++calls;
+        Input::ReleaseCapture(this);
+    }));
+    Step();
+    Step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Input::captured());
+    EXPECT_TRUE(Input::SetCapture(&other, [](const PointerSample&, bool) {}));
+    Input::Install(engine);
+    EXPECT_FALSE(Input::captured()) << "a new installation starts without a capture";
 }
 
 TEST(InputInstall, ReinstallingOnANewEngineStartsClean) {
