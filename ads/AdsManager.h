@@ -198,7 +198,6 @@ public:
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
-    const rl::MethodTable& Methods() const override;
 
     // ---- settings and state, in declaration order; the scene sets the
     // public ones ----

@@ -12,8 +12,9 @@
 // - A value of the wrong kind (true, null, a list, an object, "soon", 99.5
 //   for an integer) leaves that field at its default, with a note; the
 //   other keys still count.
-// - Text that is empty, not JSON, nested past reason, larger than 64 KiB or
-//   not an object yields no record: the caller keeps the record it had.
+// - Text that is empty, not JSON (a NUL byte included), nested past reason,
+//   larger than 64 KiB or not an object yields no record: the caller keeps
+//   the record it had.
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -103,6 +104,12 @@ bool AdsManager::RemoteConfigStructure::Read(std::string_view text, RemoteConfig
     }
     if (text.size() > kMaxTextBytes) {
         problem = "the text is larger than " + std::to_string(kMaxTextBytes) + " bytes";
+        return false;
+    }
+    // The JSON reader takes a NUL byte for the end of the text, which would
+    // accept whatever came before it.
+    if (text.find('\0') != std::string_view::npos) {
+        problem = "the text holds a NUL byte";
         return false;
     }
     bool tooDeep = false;

@@ -69,6 +69,7 @@ public:
     // run replays exactly. Either way it moves while the game is paused.
     double realtime() const;
     void SetRealtimeFromSteps(bool fromSteps);
+    bool realtimeFromSteps() const { return stepClock_.has_value(); }
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s; }
     uint64_t frameCount() const { return frame_; }

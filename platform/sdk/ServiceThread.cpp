@@ -27,6 +27,15 @@ std::shared_ptr<ServiceThread> ServiceThread::ForCurrentEngine(const std::string
         e.thread->door_ = door;
         e.door = door;
         door->Admit(e.thread);
+        // A run whose time is the sum of its steps replays exactly only if
+        // what the service does in a frame is over by the frame's end: its
+        // answers then land in the same frame however busy the machine is.
+        std::weak_ptr<ServiceThread> weak = e.thread;
+        Engine::Current().AddStageHook(Stage::EndOfFrame, [weak] {
+            auto thread = weak.lock();
+            Engine* engine = Engine::CurrentOrNull();
+            if (thread && engine && engine->realtimeFromSteps()) thread->WaitIdle();
+        });
     }
     return e.thread;
 }

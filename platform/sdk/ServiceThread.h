@@ -11,6 +11,11 @@
 // the order they became due. Each engine has its own thread per service; it
 // stops while the engine goes, dropping what has not run (a job that is
 // running then finishes first).
+//
+// When the engine's real time is the sum of its steps (headless runs,
+// tests), the end of each frame waits until the thread has done what it was
+// handed, so its answers come in the same frame of every replay. Jobs are
+// short and never wait for the main thread.
 #include <condition_variable>
 #include <deque>
 #include <functional>

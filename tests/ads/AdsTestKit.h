@@ -132,8 +132,14 @@ public:
     FakeAdsSystem(AdNetwork network, Journal& journal) : network_(network), journal_(journal) {}
 
     AdNetwork NetworkName() const override { return network_; }
-    void Initialize() override { Note("Initialize"); }
-    bool IsSDKInitialized() const override { return Note("IsSDKInitialized"); }
+    void Initialize() override {
+        Note("Initialize");
+        sdkStarted_ = true;
+    }
+    bool IsSDKInitialized() const override { return Note("IsSDKInitialized") && sdkStarted_; }
+    // As a fresh adapter: its SDK not started until Initialize (start-up
+    // tests; the façade tests take it as started).
+    void StartUnstarted() { sdkStarted_ = false; }
     bool ShouldShowBanner() const override { return Note("ShouldShowBanner"); }
     bool IsBannerShowing() const override { return Note("IsBannerShowing"); }
     float GetBannerHeight() const override { return Note("GetBannerHeight") ? 0.25f : 0.f; }
@@ -202,6 +208,7 @@ private:
 
     AdNetwork network_;
     Journal& journal_;
+    bool sdkStarted_ = true;
 };
 
 // An engine, the manager on its own object, and (once attached) a fake

@@ -79,6 +79,7 @@ public:
         for (AdNetwork network : {AdNetwork::ADMOB, AdNetwork::LEVELPLAY})
             AdsManager::SetAdapterFactory(network, [this, network](rl::GameObject& object) -> AdsSystemRef {
                 adapter = object.AddComponent<FakeAdsSystem>(network, journal);
+                adapter->StartUnstarted();
                 return adapter;
             });
 

@@ -168,10 +168,7 @@ TEST(AdsRelay, InactiveOrDestroyedManagerLeavesNoListener) {
     };
     const Case cases[] = {
         {"deactivated", [](AdsFixture& f) { f.managerObject->SetActive(false); }},
-        {"disabled", [](AdsFixture& f) {
-             f.manager->SetEnabled(true);
-             f.manager->SetEnabled(false);
-         }},
+        {"disabled", [](AdsFixture& f) { f.manager->SetEnabled(false); }},
         {"unregistered", [](AdsFixture& f) { AdsManagerTestAccess::UnregisterFromEvents(*f.manager); }},
         {"object destroyed", [](AdsFixture& f) { rl::DestroyImmediate(f.managerObject); }},
         {"component destroyed at frame end", [](AdsFixture& f) { rl::Destroy(f.manager); f.engine.Step(0.1f); }},
@@ -185,6 +182,9 @@ TEST(AdsRelay, InactiveOrDestroyedManagerLeavesNoListener) {
             SCOPED_TRACE(ToString(network) + " " + c.name);
             AdsFixture f;
             f.Attach(network);
+            // Switched on, as a manager in a scene is (the fixture's is off
+            // so that its start-up stays out of the façade tests).
+            f.manager->SetEnabled(true);
             EXPECT_GT(AdapterListeners(), 0u);
             c.leave(f);
             EXPECT_EQ(AdapterListeners(), 0u);

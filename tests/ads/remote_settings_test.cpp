@@ -115,9 +115,11 @@ TEST(RemoteAdSettings, StartUpReadsTheRemoteValueOnce) {
         ASSERT_TRUE(run.RunUntilStarted());
         EXPECT_EQ(run.manager->AdsInfo().TimeNoAds, c.timeNoAds);
         EXPECT_EQ(run.manager->AdsInfo().RAM_Limit_GB, c.ramLimit);
-        if (c.line) EXPECT_TRUE(run.Logged(c.line));
-        for (auto& l : run.lines)
-            if (!c.line) EXPECT_EQ(l.find("AdSettings"), std::string::npos) << l;
+        if (c.line) {
+            EXPECT_TRUE(run.Logged(c.line));
+        } else {
+            for (auto& l : run.lines) EXPECT_EQ(l.find("AdSettings"), std::string::npos) << l;
+        }
     }
 }
 

@@ -272,7 +272,9 @@ TEST(AdsStartup, TheHangRuleDecidesBeforeTheRegion) {
             for (AdFormat f : kAllAdFormats) EXPECT_FALSE(run.manager->IsUsingAdFormat(f)) << ToString(f);
             EXPECT_FALSE(run.Logged("Device memory: 3 GB")) << "start-up ends there";
         }
-        if (c.network == AdNetwork::LEVELPLAY) EXPECT_FALSE(run.manager->CurrentAdPhase()) << "no phases for LevelPlay";
+        if (c.network == AdNetwork::LEVELPLAY) {
+            EXPECT_FALSE(run.manager->CurrentAdPhase()) << "no phases for LevelPlay";
+        }
     }
 }
 
