@@ -35,11 +35,11 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/Display.h"
-#include "platform/ui/EventSystem.h"
 
 namespace rl {
 
 class Engine;
+struct PointerSample;  // platform/ui/EventSystem.h
 
 class Input {
 public:

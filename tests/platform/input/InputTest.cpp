@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
 
 using namespace rl;
 
