@@ -63,10 +63,10 @@ enum class MaxAdContentRating { Unspecified, G, PG, T, MA };
 const char* ToString(MaxAdContentRating r);  // "", "G", "PG", "T", "MA"
 
 struct RequestConfiguration {
-    TagForChildDirectedTreatment TagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
-    TagForUnderAgeOfConsent TagForUnderAgeOfConsent = TagForUnderAgeOfConsent::Unspecified;
-    MaxAdContentRating MaxAdContentRating = MaxAdContentRating::Unspecified;
-    std::vector<std::string> TestDeviceIds;
+    TagForChildDirectedTreatment tagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
+    TagForUnderAgeOfConsent tagForUnderAgeOfConsent = TagForUnderAgeOfConsent::Unspecified;
+    MaxAdContentRating maxAdContentRating = MaxAdContentRating::Unspecified;
+    std::vector<std::string> testDeviceIds;
 };
 
 // One ad request: string extras for the network ("npa", "collapsible").
