@@ -80,11 +80,11 @@ void AdmobAdsSystem::InitGoogleMobileAdsSDK() {
     const AdsManager& m = Manager();
     const bool childDirected = m.TagForChildDirectedTreatment();
     sdk::RequestConfiguration configuration;
-    configuration.tagForChildDirectedTreatment =
+    configuration.TagForChildDirectedTreatment =
         childDirected ? sdk::TagForChildDirectedTreatment::True : sdk::TagForChildDirectedTreatment::False;
-    if (childDirected) configuration.maxAdContentRating = sdk::MaxAdContentRating::G;
+    if (childDirected) configuration.MaxAdContentRating = sdk::MaxAdContentRating::G;
     if (m.IsUserUnderGDPR())
-        configuration.tagForUnderAgeOfConsent =
+        configuration.TagForUnderAgeOfConsent =
             childDirected ? sdk::TagForUnderAgeOfConsent::True : sdk::TagForUnderAgeOfConsent::False;
     MediatedNetworksUserConsent::SetConsent();
     sdk::MobileAds::SetRequestConfiguration(configuration);

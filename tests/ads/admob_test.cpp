@@ -178,12 +178,11 @@ TEST(AdmobBanner, ARefreshReportsLoadedAgainButShowsOnce) {
 
     // A failed refresh of a showing banner is reported, and starts no retry.
     rl::sdk::admob::AdmobStandIn::Configure({{"init_after_s", 0}, {"load_after_s", 0}, {"fill_rate", 0}, {"banner_refresh_s", 2}});
-    const size_t loads = AdmobRun::Loads("banner").size();
     run.Run(2.5);
     EXPECT_GE(run.CountEvent("BannerFailed"), 1);
     EXPECT_FALSE(run.Logged("Banner temporarily DISABLED"));
     EXPECT_TRUE(run.adapter->IsBannerShowing());
-    EXPECT_EQ(AdmobRun::Loads("banner").size(), loads) << "a refresh is the view's own, not a new request";
+    EXPECT_EQ(run.CountLine("Requesting banner..."), 1) << "a refresh is the view's own, not a new request";
 }
 
 TEST(AdmobBanner, HeightByKindAndDevice) {
@@ -196,9 +195,12 @@ TEST(AdmobBanner, HeightByKindAndDevice) {
         float expected;
     } cases[] = {
         {"off", false, AdmobAdsSystem::BannerSize::STANDARD, 1920, 1080, 320, 0.f},
-        {"standard phone", true, AdmobAdsSystem::BannerSize::STANDARD, 1920, 1080, 320, 50.f * 2 / 1080},
-        {"standard tablet", true, AdmobAdsSystem::BannerSize::STANDARD, 1920, 1200, 1920 / 6.78f, 90.f * (1920 / 6.78f / 160) / 1200},
-        {"adaptive", true, AdmobAdsSystem::BannerSize::ADAPTIVE, 1920, 1080, 320, 90.f * 2 / 1080},
+        // 4.6 inches: a phone.
+        {"standard phone", true, AdmobAdsSystem::BannerSize::STANDARD, 1920, 1080, 480, 50.f * (480.f / 160) / 1080},
+        // 8 inches at 16:10: a tablet.
+        {"standard tablet", true, AdmobAdsSystem::BannerSize::STANDARD, 1920, 1200, 1920 / 6.78f,
+         90.f * (1920 / 6.78f / 160) / 1200},
+        {"adaptive", true, AdmobAdsSystem::BannerSize::ADAPTIVE, 1920, 1080, 160, 90.f / 1080},
         {"adaptive capped", true, AdmobAdsSystem::BannerSize::ADAPTIVE, 1280, 720, 480, 0.15f},
     };
     for (const Case& c : cases) {
@@ -292,8 +294,9 @@ TEST(AdmobFullScreen, TheIntervalHoldsBackInterstitialsOnly) {
     run.lines.clear();
     run.adapter->ShowInterstitialAd();
     EXPECT_EQ(run.lines, (std::vector<std::string>{"Max interstitial interval has not been reached. Show interstitial cancelled"}));
-    // A rewarded ad does not wait.
-    run.Run(1);
+    // A rewarded ad does not wait (once the loader has a new one, five
+    // seconds after its last request).
+    run.Run(3);
     run.lines.clear();
     run.adapter->ShowRewarded();
     EXPECT_EQ(run.lines.front(), "Rewarded ad is loaded -> Showing rewarded ad...");
@@ -310,7 +313,7 @@ TEST(AdmobFullScreen, AnAppOpenAdExpiresAfterFourHours) {
     EXPECT_TRUE(run.adapter->IsAppOpenAdLoaded());
     rl::Clock::Advance(std::chrono::minutes(1));
     EXPECT_FALSE(run.adapter->IsAppOpenAdLoaded());
-    run.Run(1);
+    run.Run(5);  // the next request waits for the interval since the last
     EXPECT_EQ(AdmobRun::Loads("app_open").size(), 2u) << "the loader replaced it";
     EXPECT_TRUE(run.adapter->IsAppOpenAdLoaded());
 }
