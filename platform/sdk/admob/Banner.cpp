@@ -81,7 +81,10 @@ float Pixels(float dp) { return dp * Device::Dpi() / 160; }
 
 Rect StripRect(const State& s) {
     const Vec2 view = Renderer::ViewSize();
-    float h = s.size.adaptive ? std::min(Pixels(90), view.y * 0.15f) : Pixels(static_cast<float>(s.size.height));
+    // An adaptive size was measured for the view it was asked in; held to
+    // its share of this one.
+    float h = Pixels(static_cast<float>(s.size.height));
+    if (s.size.adaptive) h = std::min(h, view.y * 0.15f);
     h = std::clamp(std::round(h), 1.f, view.y);
     const float w = s.size.width == AdSize::FullWidth || s.size.width <= 0
                         ? view.x
