@@ -97,9 +97,9 @@ public:
 
     using RewardedCallback = std::function<void()>;
 
-    // How the adapter of a network is added to the manager's object. Each
-    // adapter registers its own (a network without one cannot be chosen in
-    // this build); tests register stand-ins.
+    // How the adapter of a network is added to the manager's object: the
+    // build's own adapter (a network without one cannot be chosen), or what
+    // a test puts in its place; an empty factory restores the build's.
     using AdapterFactory = std::function<AdsSystemRef(rl::GameObject& object)>;
     static void SetAdapterFactory(AdNetwork network, AdapterFactory factory);
 

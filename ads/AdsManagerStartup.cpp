@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/AdmobAdsSystem.h"
 #include "ads/AdsManager.h"
 #include "ads/SystemControlKRV.h"
 #include "platform/android/JavaBridge.h"
@@ -42,15 +43,27 @@ PhasesAdId Trimmed(const PhasesAdId& ids) {
     return {Trimmed(ids.m_highCPM), Trimmed(ids.m_mediumCPM), Trimmed(ids.m_normalCPM)};
 }
 
+// The networks this build serves, each by the adapter of its own; tests put
+// stand-ins in their place.
+std::map<AdNetwork, AdsManager::AdapterFactory> BuiltInAdapters() {
+    return {{AdNetwork::ADMOB, [](rl::GameObject& object) -> AdsSystemRef { return object.AddComponent<AdmobAdsSystem>(); }}};
+}
+
 std::map<AdNetwork, AdsManager::AdapterFactory>& Factories() {
-    static std::map<AdNetwork, AdsManager::AdapterFactory> factories;
+    static std::map<AdNetwork, AdsManager::AdapterFactory> factories = BuiltInAdapters();
     return factories;
 }
 
 }  // namespace
 
 void AdsManager::SetAdapterFactory(AdNetwork network, AdapterFactory factory) {
-    if (factory) Factories()[network] = std::move(factory);
+    if (factory) {
+        Factories()[network] = std::move(factory);
+        return;
+    }
+    // Back to the build's own adapter, or to none.
+    auto builtIn = BuiltInAdapters();
+    if (auto it = builtIn.find(network); it != builtIn.end()) Factories()[network] = it->second;
     else Factories().erase(network);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/Display.h"
 #include "platform/sdk/Services.h"
+#include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
@@ -155,6 +156,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     sdk::Gallery::Start(opt.galleryDir);
     sdk::firebase::FirebaseStandIn::Start();
     sdk::consent::ConsentStandIn::Start();
+    sdk::admob::AdmobStandIn::Start();
     Audio::Install(engine, opt.headless);
     Physics2D::Install(engine);
     Input::Install(engine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,18 @@ std::optional<Rect> ScreenRectOf(const GameObject& g) {
     return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
+namespace {
+std::map<std::string, DumpSection>& DumpSections() {
+    static std::map<std::string, DumpSection> sections;
+    return sections;
+}
+}  // namespace
+
+void SetDumpSection(const std::string& name, DumpSection section) {
+    if (section) DumpSections()[name] = std::move(section);
+    else DumpSections().erase(name);
+}
+
 std::string DumpScene() {
     Engine& engine = Engine::Current();
     Canvas::UpdateAll();
@@ -110,6 +123,10 @@ std::string DumpScene() {
     json objects = json::array();
     engine.ForEachObject([&](GameObject& g) { objects.push_back(Describe(g)); });
     root["objects"] = std::move(objects);
+    json overlays = json::object();
+    for (auto& [name, section] : DumpSections())
+        if (json entry = section(); !entry.is_null()) overlays[name] = std::move(entry);
+    root["overlays"] = std::move(overlays);
     // Names and texts come from the game; a stray invalid byte is replaced
     // rather than failing the whole dump.
     return root.dump(1, ' ', false, json::error_handler_t::replace) + "\n";

@@ -15,8 +15,16 @@
 // position is the world position, scale the local scale; screenRect is in
 // image pixels (origin top left, as screenshots), null for objects that are
 // not on the screen as a rectangle.
+//
+// What is on the screen besides the scene's objects (the stand-in services'
+// own faces: a banner strip, a full-screen ad, a consent form) is listed
+// under "overlays", one entry per registered section that has something to
+// say: "overlays": {"admob": {"banner": {...}}}.
+#include <functional>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Math.h"
 
@@ -27,6 +35,11 @@ class GameObject;
 // Screen rectangle (pixels, origin bottom left) of a UI element, or of a
 // sprite renderer (else a 2D collider) as the camera that shows it sees it.
 std::optional<Rect> ScreenRectOf(const GameObject& object);
+
+// A section of "overlays": called at each dump on the main thread; null
+// leaves it out of that dump. An empty function removes the section.
+using DumpSection = std::function<nlohmann::json()>;
+void SetDumpSection(const std::string& name, DumpSection section);
 
 std::string DumpScene();
 // Writes the dump through a temporary file and a rename. False with the

@@ -52,7 +52,13 @@ TextStyle Style(float size, bool bold, Color color, int wrapWidth) {
     return s;
 }
 
-// A rounded rectangle with its outline, anti-aliased, w x h pixels.
+Rect Rounded(Rect r) {
+    float x = std::round(r.x), y = std::round(r.y);
+    return {x, y, std::round(r.x + r.w) - x, std::round(r.y + r.h) - y};
+}
+
+}  // namespace
+
 TexturePtr RoundedBox(int w, int h, float radius, float outline, Color fill, Color line) {
     auto t = Texture::Create(std::max(w, 1), std::max(h, 1));
     t->name = "modal-card-box";
@@ -73,13 +79,6 @@ TexturePtr RoundedBox(int w, int h, float radius, float outline, Color fill, Col
         }
     return t;
 }
-
-Rect Rounded(Rect r) {
-    float x = std::round(r.x), y = std::round(r.y);
-    return {x, y, std::round(r.x + r.w) - x, std::round(r.y + r.h) - y};
-}
-
-}  // namespace
 
 const Color ModalCard::kBackdrop = Color::Rgb(0x2e1f3a, 0.55f);
 const Color ModalCard::kCardFill = Color::Rgb(0xfff3f7);

@@ -30,6 +30,10 @@ class DrawList;
 
 namespace rl::sdk {
 
+// A rounded rectangle with its outline, anti-aliased, w x h pixels: the
+// card's parts, and the other faces the stand-ins draw.
+TexturePtr RoundedBox(int w, int h, float radius, float outline, Color fill, Color line);
+
 class ModalCard {
 public:
     struct Content {

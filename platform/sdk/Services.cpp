@@ -8,6 +8,7 @@
 #include "platform/android/Permissions.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
@@ -129,6 +130,8 @@ void FirebaseApply(const json& section) { sdk::firebase::FirebaseStandIn::Config
 
 void ConsentApply(const json& section) { sdk::consent::ConsentStandIn::Configure(section); }
 
+void AdmobApply(const json& section) { sdk::admob::AdmobStandIn::Configure(section); }
+
 void DeclareBuiltIns(ServiceState& s) {
     for (const char* n : kSectionNames) s.names.insert(n);
     s.declared["permissions"] = {{{"denied", json::array()}, {"answer", "grant"}, {"answer_delay_seconds", 0.0}}, PermissionsApply};
@@ -136,6 +139,7 @@ void DeclareBuiltIns(ServiceState& s) {
     s.declared["gallery"] = {sdk::Gallery::Defaults(), GalleryApply};
     s.declared["firebase"] = {sdk::firebase::FirebaseStandIn::Defaults(), FirebaseApply};
     s.declared["consent"] = {sdk::consent::ConsentStandIn::Defaults(), ConsentApply};
+    s.declared["admob"] = {sdk::admob::AdmobStandIn::Defaults(), AdmobApply};
 }
 
 ServiceState& State() {

@@ -26,6 +26,8 @@ public:
     static void RegisterToEvents(AdsManager& m) { m.RegisterToEvents(); }
     static void UnregisterFromEvents(AdsManager& m) { m.UnregisterFromEvents(); }
     static void StartBannerReset(AdsManager& m) { m.StartCoroutine(m.ResetBannerSystem()); }
+    static void SetUnderGdpr(AdsManager& m, bool on) { m.m_userUnderGDPR = on; }
+    static void SetAdIds(AdsManager& m) { m.SetAdIds(); }
 };
 
 namespace adstest {

@@ -35,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Math.h"
 #include "platform/sdk/admob/AdValue.h"
 
 namespace rl::sdk::admob {
@@ -62,10 +63,12 @@ enum class TagForUnderAgeOfConsent { Unspecified = -1, False = 0, True = 1 };
 enum class MaxAdContentRating { Unspecified, G, PG, T, MA };
 const char* ToString(MaxAdContentRating r);  // "", "G", "PG", "T", "MA"
 
+// The members are named as their types; inside the struct the types are
+// named in full, or the members would hide them.
 struct RequestConfiguration {
-    TagForChildDirectedTreatment TagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
-    TagForUnderAgeOfConsent TagForUnderAgeOfConsent = TagForUnderAgeOfConsent::Unspecified;
-    MaxAdContentRating MaxAdContentRating = MaxAdContentRating::Unspecified;
+    admob::TagForChildDirectedTreatment TagForChildDirectedTreatment = admob::TagForChildDirectedTreatment::Unspecified;
+    admob::TagForUnderAgeOfConsent TagForUnderAgeOfConsent = admob::TagForUnderAgeOfConsent::Unspecified;
+    admob::MaxAdContentRating MaxAdContentRating = admob::MaxAdContentRating::Unspecified;
     std::vector<std::string> TestDeviceIds;
 };
 
@@ -123,6 +126,9 @@ struct AdEvents {
     std::function<void(const AdValue&)> OnAdPaid;
 };
 
+// A banner view shows itself once its ad is filled, as on the phone (Hide
+// keeps it off the screen); it is seen (an impression and its paid event)
+// once per filled ad, and the SDK reloads it every refresh period.
 class BannerView : public AdEvents {
 public:
     BannerView(std::string adUnitId, AdSize size, AdPosition position);
@@ -136,7 +142,8 @@ public:
     void LoadAd(const AdRequest& request);
     void Show();
     void Hide();
-    // No event comes after it; the view leaves the screen.
+    // No event comes after it; the view leaves the screen. Destroying the
+    // object does the same.
     void Destroy();
     ResponseInfo GetResponseInfo() const;
 
@@ -147,7 +154,10 @@ private:
 };
 
 // The full-screen formats. Load hands the new ad (or an error) to its
-// callback on the SDK's thread; the ad can be shown once.
+// callback on the SDK's thread; the ad can be shown once. An interstitial's
+// close button takes taps after a while; the other formats' at once (a
+// rewarded ad closed before its countdown ends grants nothing). Destroy
+// takes a shown ad off the screen; no event comes after it.
 class FullScreenAd : public AdEvents {
 public:
     virtual ~FullScreenAd();
@@ -159,6 +169,7 @@ public:
     struct State;
 
 protected:
+    // Only a load makes an ad (through FullScreenAdAccess, the SDK's own).
     explicit FullScreenAd(std::shared_ptr<State> state) : state_(std::move(state)) {}
     void ShowWithReward(std::function<void(const Reward&)> onReward);
     std::shared_ptr<State> state_;
@@ -222,8 +233,18 @@ public:
     static bool ClickFullScreen();
     static bool ClickBanner();
     // The shown banner strip's rectangle in game-view pixels (origin bottom
-    // left); empty when no banner is on screen.
+    // left); empty when no banner is on screen. With several on screen, the
+    // one shown last (the one a tap reaches).
+    static std::optional<Rect> BannerStripRect();
+    // Its bottom and top edges: the band the game keeps its controls out of.
     static std::optional<std::pair<float, float>> BannerStripYRange();
+    // Where the full-screen ad's parts lie, in game-view pixels (origin
+    // bottom left): its body (a tap is a click) and its close button; empty
+    // when none is showing.
+    static std::optional<Rect> FullScreenBodyRect();
+    static std::optional<Rect> FullScreenCloseRect();
+    // Whether its close button takes a tap yet.
+    static bool FullScreenClosable();
 };
 
 }  // namespace rl::sdk::admob

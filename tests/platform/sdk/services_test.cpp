@@ -26,8 +26,8 @@ protected:
         android::HangWatcher::Configure({});
     }
     // A stand-in as the ad adapters declare themselves.
-    static void DeclareAdmob() {
-        Services::Declare("admob", {{"init_delay_seconds", 0.5},
+    static void DeclareAdmob(const std::string& section = "admob") {
+        Services::Declare(section, {{"init_delay_seconds", 0.5},
                                     {"fill_rate", 1.0},
                                     {"fail_with", nullptr},
                                     {"banner", {{"height", 50}, {"collapsible", false}}},
@@ -164,18 +164,18 @@ TEST_F(ServicesTest, FilesOnDisk) {
 
 TEST_F(ServicesTest, SectionDeclaredAfterTheLoadIsCheckedThen) {
     std::string error;
-    ASSERT_TRUE(Services::LoadText(R"({"admob": {"fill_rate": "high", "init_delay_seconds": 2, "extra": 1}})", "late.json", error))
+    ASSERT_TRUE(Services::LoadText(R"({"levelplay": {"fill_rate": "high", "init_delay_seconds": 2, "extra": 1}})", "late.json", error))
         << error;
-    EXPECT_TRUE(Services::Warnings().empty()) << "admob is a known section";
+    EXPECT_TRUE(Services::Warnings().empty()) << "levelplay is a known section, its keys not yet declared";
     LogCapture log;
-    DeclareAdmob();
-    json admob = Services::Section("admob");
+    DeclareAdmob("levelplay");
+    json admob = Services::Section("levelplay");
     EXPECT_EQ(admob["fill_rate"], 1.0) << "a value of the wrong kind leaves the default";
     EXPECT_EQ(admob["init_delay_seconds"], 2);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'admob.fill_rate' must be a number, got a text; the default is used"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown key 'admob.extra'"));
-    DeclareAdmob();  // a second stand-in of the same kind
-    EXPECT_EQ(log.Count("unknown key 'admob.extra'"), 1) << "each warning once";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'levelplay.fill_rate' must be a number, got a text; the default is used"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown key 'levelplay.extra'"));
+    DeclareAdmob("levelplay");  // a second stand-in of the same kind
+    EXPECT_EQ(log.Count("unknown key 'levelplay.extra'"), 1) << "each warning once";
 }
 
 TEST_F(ServicesTest, DeclaredSectionsReceiveTheirValues) {
