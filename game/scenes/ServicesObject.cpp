@@ -4,6 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "ads/AdsManager.h"
+#include "ads/SingularAdImpressionTracker.h"
 #include "services/FirebaseManager.h"
 #include "services/RemoteConfigManager.h"
 
@@ -40,6 +41,8 @@ void AddAdsManager() {
     GameObject* object = GameObject::Create("AdsManager");
     DontDestroyOnLoad(object);
     SetUpAds(*object->AddComponent<Vesperlin::AdsManager>());
+    // Each paid impression goes on to the attribution service.
+    object->AddComponent<Vesperlin::SingularAdImpressionTracker>();
 }
 
 void AddAnalytics() {

@@ -5,8 +5,9 @@
 // call does nothing, so the service's readiness check runs once per run.
 //
 // Object paths: Services (FirebaseManager, RemoteConfigManager) and
-// AdsManager (the ads manager and, once it runs, its hang tracker; the
-// Android side's hang watcher sends its messages to this name).
+// AdsManager (the ads manager, the revenue tracker and, once it runs, its
+// hang tracker; the Android side's hang watcher sends its messages to this
+// name).
 namespace rosalume {
 
 // The maker's built-in cross-promotion offer, shown until the remote one

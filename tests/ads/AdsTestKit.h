@@ -142,6 +142,8 @@ public:
     // As a fresh adapter: its SDK not started until Initialize (start-up
     // tests; the façade tests take it as started).
     void StartUnstarted() { sdkStarted_ = false; }
+    // What IsAppOpenAdLoaded answers besides journaling the call.
+    bool appOpenLoaded = true;
     bool ShouldShowBanner() const override { return Note("ShouldShowBanner"); }
     bool IsBannerShowing() const override { return Note("IsBannerShowing"); }
     float GetBannerHeight() const override { return Note("GetBannerHeight") ? 0.25f : 0.f; }
@@ -158,7 +160,7 @@ public:
     void SetAppPausedInternally() override { Note("SetAppPausedInternally"); }
     bool IsRewardedInterstitialAdLoaded() const override { return Note("IsRewardedInterstitialAdLoaded"); }
     void ShowRewardedInterstitial() override { Note("ShowRewardedInterstitial"); }
-    bool IsAppOpenAdLoaded() const override { return Note("IsAppOpenAdLoaded"); }
+    bool IsAppOpenAdLoaded() const override { return Note("IsAppOpenAdLoaded") && appOpenLoaded; }
     void ShowAppOpenAd() override { Note("ShowAppOpenAd"); }
 
     // Every event of this network's class, in the order of the relay table.

@@ -1,8 +1,9 @@
 // AdMob in the whole game, headless, outside Russia with the default
 // services: the dressing room's banner loads and shows, going back from a
 // tray shows an interstitial, and a rewarded ad's reward reaches the ads
-// manager's OnRewardEarned. The device has played long enough that ads are
-// no longer held back.
+// manager's OnRewardEarned, and every paid impression reaches the
+// attribution service. The device has played long enough that ads are no
+// longer held back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,18 @@ TEST_F(AdmobRunTest, ABannerAnInterstitialAndARewardInTheDressingRoom) {
     EXPECT_TRUE(has("load", "banner"));
     EXPECT_TRUE(has("show", "interstitial"));
     EXPECT_TRUE(has("show", "rewarded"));
+
+    // Each paid impression went on to the attribution service.
+    std::ifstream attribution(dir / "data" / "attribution.jsonl");
+    int revenue = 0;
+    for (std::string line; std::getline(attribution, line);) {
+        const json r = json::parse(line);
+        EXPECT_EQ(r["ad_platform"], "Admob");
+        EXPECT_EQ(r["currency"], "USD");
+        EXPECT_GT(r["revenue"].get<double>(), 0);
+        ++revenue;
+    }
+    EXPECT_GE(revenue, 3) << "the banner, the interstitial and the rewarded ad were each paid for";
 }
 
 }  // namespace
