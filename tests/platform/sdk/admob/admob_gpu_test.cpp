@@ -12,6 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/sdk/admob/AdScreens.h"
 #include "tests/platform/device/TempDir.h"
+#include "tests/platform/sdk/PictureKit.h"
 #include "tests/platform/sdk/admob/AdmobFixture.h"
 
 using namespace rl;
@@ -19,16 +20,7 @@ using namespace rl::testing;
 
 namespace {
 
-const Color kGame = Color::Rgb(0xf7c8dc);  // the game's pink behind the ads
-
-bool Near(Color a, Color b, float tolerance = 3.f / 255) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-std::string Show(Color c) {
-    return "(" + std::to_string(c.r * 255) + ", " + std::to_string(c.g * 255) + ", " + std::to_string(c.b * 255) + ")";
-}
-#define EXPECT_COLOR(actual, expected) \
-    EXPECT_TRUE(Near(actual, expected)) << "got " << Show(actual) << ", expected " << Show(expected)
+const Color kGame = kPictureGame;  // behind the faces
 
 class AdmobPictureTest : public AdmobTest {
 protected:
@@ -39,9 +31,7 @@ protected:
         AdmobTest::SetUp();
         SetDevice(false, 160);
         Renderer::Install(*engine, *display);
-        auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
-        camera->orthographicSize = 5;
-        camera->backgroundColor = kGame;
+        AddPictureCamera();
         Initialise();
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/sdk/ModalCard.h"
 #include "tests/platform/device/TempDir.h"
+#include "tests/platform/sdk/PictureKit.h"
 #include "tests/platform/sdk/consent/ConsentFixture.h"
 
 using namespace rl;
@@ -18,16 +19,7 @@ using namespace rl::testing;
 
 namespace {
 
-const Color kGame = Color::Rgb(0xf7c8dc);  // the game's pink behind the form
-
-bool Near(Color a, Color b, float tolerance = 3.f / 255) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-std::string Show(Color c) {
-    return "(" + std::to_string(c.r * 255) + ", " + std::to_string(c.g * 255) + ", " + std::to_string(c.b * 255) + ")";
-}
-#define EXPECT_COLOR(actual, expected) \
-    EXPECT_TRUE(Near(actual, expected)) << "got " << Show(actual) << ", expected " << Show(expected)
+const Color kGame = kPictureGame;  // behind the faces
 
 class ConsentFormPictureTest : public ConsentTest {
 protected:
@@ -37,9 +29,7 @@ protected:
         ASSERT_TRUE(display) << "cannot create a headless GL context (EGL on Mesa): " << error;
         ConsentTest::SetUp();
         Renderer::Install(*engine, *display);
-        auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
-        camera->orthographicSize = 5;
-        camera->backgroundColor = kGame;
+        AddPictureCamera();
     }
     void TearDown() override {
         Renderer::Uninstall();
