@@ -28,6 +28,7 @@ public:
     static void StartBannerReset(AdsManager& m) { m.StartCoroutine(m.ResetBannerSystem()); }
     static void SetUnderGdpr(AdsManager& m, bool on) { m.m_userUnderGDPR = on; }
     static void SetAdIds(AdsManager& m) { m.SetAdIds(); }
+    static void SetNativeAdOrder(AdsManager& m, int order) { m.m_adsInfo.NativeAdOrder = order; }
 };
 
 namespace adstest {
