@@ -25,6 +25,11 @@ std::string ToString(AdFormat v) {
     return NameOf(v, std::array{"BANNER", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN_AD"});
 }
 
+std::string TrimmedId(const std::string& id) {
+    const size_t b = id.find_first_not_of(" \t\r\n\f\v"), e = id.find_last_not_of(" \t\r\n\f\v");
+    return b == std::string::npos ? std::string() : id.substr(b, e - b + 1);
+}
+
 Region RegionFromCountryCode(const std::optional<std::string>& countryCode) {
     return countryCode && *countryCode == "RU" ? Region::RUSSIA : Region::NON_RUSSIA;
 }

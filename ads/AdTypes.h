@@ -46,6 +46,10 @@ std::string ToString(AdFormat v);
 // elsewhere.
 Region RegionFromCountryCode(const std::optional<std::string>& countryCode);
 
+// An ad-unit id or app key without the white space around it (ids are
+// pasted into the settings by hand).
+std::string TrimmedId(const std::string& id);
+
 // The ad-unit ids of one format for the three priced phases.
 struct PhasesAdId {
     std::string m_highCPM;

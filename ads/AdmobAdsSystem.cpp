@@ -16,11 +16,6 @@ namespace {
 
 AdsManager& Manager() { return *AdsManager::Instance(); }
 
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n\f\v"), e = s.find_last_not_of(" \t\r\n\f\v");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 void Banner(const std::string& text) { AdmobAdsSystem::Log(text, AdLogContext::BANNER); }
 
 }  // namespace
@@ -57,18 +52,18 @@ void AdmobAdsSystem::InitAdsSystem() {
         m_lastTimeAppOpenAdRequested = -interval;
     sdk::MobileAds::SetiOSAppPauseOnBackground(true);
     if (m.TestAds()) {
-        const std::string banner = Trimmed(m_testAndroidBannerID), inter = Trimmed(m_testAndroidInterstitialID);
+        const std::string banner = TrimmedId(m_testAndroidBannerID), inter = TrimmedId(m_testAndroidInterstitialID);
         m_bannerID = {banner, banner, banner};
         m_interstitialID = {inter, inter, inter};
-        m_rewardedID = Trimmed(m_testAndroidRewardedID);
-        m_rewardedInterstitialID = Trimmed(m_testAndroidRewardedInterstitialID);
-        m_appOpenAdID = Trimmed(m_testAndroidAppOpenAdID);
+        m_rewardedID = TrimmedId(m_testAndroidRewardedID);
+        m_rewardedInterstitialID = TrimmedId(m_testAndroidRewardedInterstitialID);
+        m_appOpenAdID = TrimmedId(m_testAndroidAppOpenAdID);
     } else {
         m_bannerID = m.AdmobBannerID();
         m_interstitialID = m.AdmobInterstitialID();
-        m_rewardedID = Trimmed(m.AdmobRewardedID());
-        m_rewardedInterstitialID = Trimmed(m.AdmobRewardedInterstitialID());
-        m_appOpenAdID = Trimmed(m.AdmobAppOpenAdID());
+        m_rewardedID = TrimmedId(m.AdmobRewardedID());
+        m_rewardedInterstitialID = TrimmedId(m.AdmobRewardedInterstitialID());
+        m_appOpenAdID = TrimmedId(m.AdmobAppOpenAdID());
     }
     for (AdFormat f : kAllAdFormats) OnAdStateChanged.Raise(f, false);
     InitGoogleMobileAdsSDK();

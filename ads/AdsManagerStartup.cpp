@@ -34,13 +34,8 @@ bool RemoteReady() {
     return analytics && analytics->isRemoteReady_;
 }
 
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n\f\v"), e = s.find_last_not_of(" \t\r\n\f\v");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 PhasesAdId Trimmed(const PhasesAdId& ids) {
-    return {Trimmed(ids.m_highCPM), Trimmed(ids.m_mediumCPM), Trimmed(ids.m_normalCPM)};
+    return {TrimmedId(ids.m_highCPM), TrimmedId(ids.m_mediumCPM), TrimmedId(ids.m_normalCPM)};
 }
 
 // The networks this build serves, each by the adapter of its own; tests put
@@ -223,13 +218,13 @@ void AdsManager::SetIdsAndRegisterToEvents() {
 
 void AdsManager::SetAdIds() {
     switch (m_adsSystem->NetworkName()) {
-        case AdNetwork::LEVELPLAY: m_levelPlayAppKey = Trimmed(m_androidLevelPlayAppKey); break;
+        case AdNetwork::LEVELPLAY: m_levelPlayAppKey = TrimmedId(m_androidLevelPlayAppKey); break;
         case AdNetwork::ADMOB:
             m_admobBannerID = Trimmed(m_admobIdsAndroid.m_banner);
             m_admobInterstitialID = Trimmed(m_admobIdsAndroid.m_interstitial);
-            m_admobRewardedID = Trimmed(m_admobIdsAndroid.m_rewarded);
-            m_admobRewardedInterstitialID = Trimmed(m_admobIdsAndroid.m_rewardedInterstitial);
-            m_admobAppOpenAdID = Trimmed(m_admobIdsAndroid.m_appOpenAd);
+            m_admobRewardedID = TrimmedId(m_admobIdsAndroid.m_rewarded);
+            m_admobRewardedInterstitialID = TrimmedId(m_admobIdsAndroid.m_rewardedInterstitial);
+            m_admobAppOpenAdID = TrimmedId(m_admobIdsAndroid.m_appOpenAd);
             break;
     }
 }
