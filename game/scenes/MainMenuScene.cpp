@@ -3,6 +3,7 @@
 #include "ads/ModifyConsentButton.h"
 #include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
+#include "game/scenes/ParentalArea.h"
 #include "game/scenes/PrincessCards.h"
 #include "game/scenes/ServicesObject.h"
 #include "platform/anim/Animator.h"
@@ -29,9 +30,6 @@ namespace {
 
 constexpr const char* kArt = "art/title/";
 constexpr Color kFadeColor = Color::Rgb(0xfff0f6);
-// Above the menu's canvas and every card drawing (whose orders stay far
-// below), below the fade overlay's canvas.
-constexpr int kGateOrder = 500;
 
 std::string Art(const char* file) { return std::string(kArt) + file; }
 
@@ -80,49 +78,6 @@ void AddGameManager() {
 }
 
 namespace {
-
-// The maker's offer of another game: the built-in one, or the one remote
-// configuration gives once its picture has arrived. It leads to a store, so
-// it stands in the grown-ups' area only.
-void AddCrossPromotion(GameObject* parent, Vec2 offset) {
-    auto press = std::make_shared<Ref<RemoteButton>>();
-    Button* button = AddPlainButton("CrossPromo", parent, {0.5f, 0.5f}, offset, {kCrossPromoSize, kCrossPromoSize},
-                                    [press] {
-                                        if (RemoteButton* b = press->Get()) b->PressButton();
-                                    });
-    GameObject* offer = CreateUiObject("Offer", &button->gameObject());
-    RectOf(*offer)->Stretch();
-    auto* picture = offer->AddComponent<Image>();
-    picture->preserveAspect = true;  // a remote picture may have any shape
-    picture->raycastTarget = false;
-    auto* remote = button->gameObject().AddComponent<RemoteButton>();
-    remote->img = picture;
-    *press = remote;
-}
-
-// The grown-ups' area stand-in: a card and the maker's offer over a veil,
-// closed with its cross. A canvas of its own, drawn by the menu's camera in
-// front of everything else it draws: the princesses on the cards are
-// sprites in that camera's world, in front of the menu's canvas.
-GameObject* AddParentalGate(Camera* camera) {
-    GameObject* gate = CreateUiObject("ParentalGate", nullptr);
-    Canvas* canvas = MakeCanvas(*gate, kGateOrder);
-    canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
-    canvas->worldCamera = camera;
-    GameObject* veilObject = CreateUiObject("Veil", gate);
-    RectOf(*veilObject)->Stretch();
-    auto* veil = veilObject->AddComponent<Image>();
-    veil->color = Color(0.29f, 0.18f, 0.42f, 0.55f);  // takes the taps meant for the screens below
-    Image* card = AddArt("Card", gate, Art("parental.svg"), {0.5f, 0.5f}, {-240, 0}, {440, 440});
-    card->raycastTarget = false;
-    AddCrossPromotion(gate, {240, 0});
-    Ref<GameObject> handle(gate);
-    AddIconButton("Close", gate, Art("close.svg"), {0.5f, 0.5f}, {450, 220}, {140, 140}, [handle] {
-        if (GameObject* g = handle.Get()) g->SetActive(false);
-    });
-    gate->SetActive(false);
-    return gate;
-}
 
 // The selection menu: a row of princess cards in a scroll view that glides
 // in each time the menu opens, and the back arrow to the title.
@@ -219,7 +174,7 @@ void BuildMainMenuScene(Scene&) {
     GameObject* canvas = &screen->gameObject();
     GameObject* title = AddTitle(canvas);
     GameObject* menu = AddSelectionMenu(canvas);
-    GameObject* gate = AddParentalGate(camera);
+    GameObject* gate = AddParentalArea(camera);
     // The cards are hidden until the title gives way: the looks they show
     // go to GL on the first frame, so the row glides in without a stall.
     rosalume::dressing::AddArtUploadOfScreens(canvas, {menu, gate});

@@ -7,8 +7,7 @@
 //   Canvas/Title/Sound              the sound switch; faces Sound/SoundOn, Sound/SoundOff
 //   Canvas/Title/Parental           opens ParentalGate (a canvas of its own, over the menus)
 //   Canvas/Title/Consent            reopens the consent form (shown only once that is allowed)
-//   ParentalGate/Close
-//   ParentalGate/CrossPromo         the maker's offer (RemoteButton); its picture CrossPromo/Offer
+//   ParentalGate/...                the grown-ups' gate and panel: see ParentalArea.h
 //   Canvas/SelectionMenu/Back       back to the title
 //   Canvas/SelectionMenu/Princesses/Content/Princess N/Button
 //                                   princess N (the centre card only) goes to the dressing room

@@ -316,7 +316,9 @@ TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
     EXPECT_FALSE(g.Shown("ParentalGate"));
     g.Tap("Canvas/Title/Parental");
     EXPECT_TRUE(g.Shown("ParentalGate"));
-    g.Tap("ParentalGate/Close");
+    EXPECT_TRUE(g.Shown("ParentalGate/Numeros"));
+    g.Tap("ParentalGate/Numeros/Close");
+    g.Run(0.3f);
     EXPECT_FALSE(g.Shown("ParentalGate"));
 }
 

@@ -1,6 +1,6 @@
 // Analytics and the cross-promotion offer in the whole game: a run whose
 // remote values point the offer's picture at a local web server shows that
-// picture on the grown-ups' card, and the data folder's analytics record
+// picture on the grown-ups' panel, and the data folder's analytics record
 // holds the events sent, in the order they were logged.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr const char* kOffer = "ParentalGate/CrossPromo/Offer";
+constexpr const char* kOffer = "ParentalGate/Info/CrossPromo/Offer";
 
 // A screen rectangle in image pixels, from the top left.
 struct Box {
@@ -81,14 +81,14 @@ std::optional<Box> BoxOf(const json& dump, const std::string& path) {
 
 // Of the points on the princess cards that the veil visibly changes, the
 // share that shows the veil's tint over the menu seen without it. Points
-// under the gate's own pictures are left out.
+// under the grown-ups' panel are left out.
 double VeiledShare(const json& dump, const std::string& withGate, const std::string& without) {
     std::string error;
     auto a = rl::LoadPngFile(withGate, error), b = rl::LoadPngFile(without, error);
     EXPECT_TRUE(a && b) << error;
     if (!a || !b) return 0;
     std::vector<Box> pictures;
-    for (const char* p : {"ParentalGate/Card", "ParentalGate/CrossPromo", "ParentalGate/Close"})
+    for (const char* p : {"ParentalGate/Info", "ParentalGate/Info/Close"})
         if (auto box = BoxOf(dump, p)) pictures.push_back(*box);
     const rl::Color veil(0.29f, 0.18f, 0.42f, 1);
     const float alpha = 0.55f;
@@ -96,9 +96,11 @@ double VeiledShare(const json& dump, const std::string& withGate, const std::str
     for (int card = 0; card < 8; ++card) {
         auto box = BoxOf(dump, "Canvas/SelectionMenu/Princesses/Content/Princess " + std::to_string(card));
         if (!box) continue;
-        for (int i = 1; i < 12; ++i)
-            for (int j = 1; j < 12; ++j) {
-                const double x = box->x + box->w * i / 12, y = box->y + box->h * j / 12;
+        // A fine grid: the panel covers the middle of the row, so only the
+        // cards' outer parts are seen beside it.
+        for (int i = 1; i < 48; ++i)
+            for (int j = 1; j < 48; ++j) {
+                const double x = box->x + box->w * i / 48, y = box->y + box->h * j / 48;
                 if (x < 0 || y < 0 || x >= a->width() || y >= a->height()) continue;
                 bool covered = false;
                 for (auto& p : pictures) covered |= p.Contains(x, y);
@@ -152,14 +154,19 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
          {{"ready_after_s", 0.5},
           {"fetch_after_s", 0.5},
           {"remote", {{"cross_promo_img_android", image}, {"cross_promo_url_android", "https://example.com/more-games"}}}}}};
+    // A grown-up opens the area and types a birth year to reach the panel.
     std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
-                                         "at 0.4 dump " + Path("early.json") + "\n"
+                                         "at 0.35 tap-object ParentalGate/Numeros/Key 1\n"
+                                         "at 0.4 tap-object ParentalGate/Numeros/Key 9\n"
+                                         "at 0.45 tap-object ParentalGate/Numeros/Key 8\n"
+                                         "at 0.5 tap-object ParentalGate/Numeros/Key 5\n"
+                                         "at 0.6 dump " + Path("early.json") + "\n"
                                          "at 6 dump " + Path("late.json") + "\n"
                                          "at 6 screenshot " + Path("gate.png") + "\n"
-                                         "at 6.1 tap-object ParentalGate/CrossPromo\n"
-                                         "at 6.3 tap-object ParentalGate/Close\n"
-                                         "at 6.6 screenshot " + Path("menu.png") + "\n"
-                                         "at 6.7 quit\n";
+                                         "at 6.1 tap-object ParentalGate/Info/CrossPromo\n"
+                                         "at 6.3 tap-object ParentalGate/Info/Close\n"
+                                         "at 6.8 screenshot " + Path("menu.png") + "\n"
+                                         "at 6.9 quit\n";
     const std::string data = Path("data"), input = Path("script.txt"), services = Path("services.json");
     std::vector<const char*> argv{"rosalume",   "--headless",   "--quiet",  "--scene",       "MainMenu",
                                   "--size",     "640x360",      "--data-dir", data.c_str(), "--services",
@@ -170,7 +177,7 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
     ASSERT_TRUE(loggedLate);
 
     json early = Offer(Load("early.json"));
-    EXPECT_TRUE(early["activeInHierarchy"].get<bool>()) << "the grown-ups' card is open";
+    EXPECT_TRUE(early["activeInHierarchy"].get<bool>()) << "the grown-ups' panel is open";
     EXPECT_NE(early["sprite"], image) << "the built-in offer shows until the picture arrives";
     const json lateDump = Load("late.json");
     json late = Offer(lateDump);
