@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Utf8.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Settings.h"
 
 namespace rl {
 
@@ -237,6 +238,24 @@ std::string Texts::FormatText(std::string_view text) {
 }
 
 LanguageCode Texts::GetSystemLanguage() { return LanguageFromDeviceName(Device::Language()); }
+
+LanguageCode Texts::ChooseStartLanguage(const std::string& key, std::string_view who) {
+    const std::int32_t stored = Settings::GetInt(key, -1);
+    LanguageCode language;
+    if (stored == -1) {
+        language = GetSystemLanguage();
+    } else if (auto known = LanguageCodeFromValue(stored)) {
+        language = *known;
+    } else {
+        // No table column has this number: start over as if nothing was
+        // ever chosen.
+        Log::Warning("{}: stored {} = {} is no language; using the device language", who, key, stored);
+        language = GetSystemLanguage();
+    }
+    Settings::SetInt(key, static_cast<std::int32_t>(language));
+    Settings::Save();
+    return language;
+}
 
 LanguageCode Texts::LanguageFromDeviceName(std::string_view englishName) {
     static constexpr std::pair<std::string_view, LanguageCode> kOrder[] = {

@@ -76,6 +76,11 @@ public:
     // The language to start in when none was stored: the device's language if
     // the game has it, English otherwise. German is never chosen here.
     static LanguageCode GetSystemLanguage();
+    // The language a run starts in: the one stored under `key` (an integer
+    // setting), or the system language when none is; a stored number that
+    // is no language (a damaged or foreign file) counts as none, with a
+    // warning naming `who`. The choice is stored back and flushed.
+    static LanguageCode ChooseStartLanguage(const std::string& key, std::string_view who);
     // The mapping itself, from the device's language as its English name
     // ("Spanish", "Portuguese"): the first of Spanish, French, Portuguese,
     // Italian, Russian that the name contains decides; EN for none.
