@@ -27,13 +27,11 @@
 #include "shell/ParentalController.h"
 #include "shell/SetImageByLang.h"
 #include "shell/SetText.h"
-#include "tests/shell/ParentalStandIn.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace rl;
 using rl::testing::ShellWorld;
 using rl::testing::TempDir;
-using rl::testing::ParentalRestarts;
 
 namespace {
 
@@ -71,7 +69,6 @@ struct World {
         }
         w = std::make_unique<ShellWorld>(file);
         w->engine.SetRealtimeFromSteps(true);
-        ParentalRestarts() = 0;
     }
 
     // The managers, then one frame: the game manager's start chooses the
@@ -425,6 +422,14 @@ struct Picker {
     LangSelector* selector;
     Text* name;
     GameObject* object;
+    Text* typed = nullptr;  // the panel's typed answer, which a restart clears
+
+    // True once the panel restarted since the last call.
+    bool Restarted() {
+        const bool cleared = typed->text.empty();
+        typed->text = "19";
+        return cleared;
+    }
 };
 
 Picker AddPicker(bool active, std::vector<std::string> names = kNames, bool withPanel = true, bool withName = true) {
@@ -435,8 +440,13 @@ Picker AddPicker(bool active, std::vector<std::string> names = kNames, bool with
     selector->langName = std::move(names);
     Text* name = nullptr;
     if (withName) selector->textPointer = name = CreateUiObject("Name", object)->AddComponent<Text>();
-    if (withPanel) selector->parental = GameObject::Create("Parental")->AddComponent<ParentalController>();
-    return {selector, name, object};
+    Text* typed = nullptr;
+    if (withPanel) {
+        auto* parental = GameObject::Create("Parental")->AddComponent<ParentalController>();
+        parental->solution = typed = CreateUiObject("Typed", nullptr)->AddComponent<Text>();
+        selector->parental = parental;
+    }
+    return {selector, name, object, typed};
 }
 
 TEST(LangSelector, TheArrowsWrapBothWaysStoreEachChoiceAndRestartThePanel) {
@@ -445,10 +455,11 @@ TEST(LangSelector, TheArrowsWrapBothWaysStoreEachChoiceAndRestartThePanel) {
     SetText* label = AddLabel("BTN_PLAY");
     Picker picker = AddPicker(true);
     EXPECT_EQ(picker.name->text, "English");
+    picker.Restarted();
     world.Step();
-    EXPECT_EQ(ParentalRestarts(), 0);
+    EXPECT_FALSE(picker.Restarted());
     world.w->RunUntil(world.w->engine.time() + LangSelector::kLateRestartSeconds);
-    EXPECT_EQ(ParentalRestarts(), 1) << "the timed restart after the picker shows";
+    EXPECT_TRUE(picker.Restarted()) << "the timed restart after the picker shows";
 
     enum Arrow { Right, Left };
     struct Step {
@@ -471,14 +482,14 @@ TEST(LangSelector, TheArrowsWrapBothWaysStoreEachChoiceAndRestartThePanel) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        const int saves = world.saves(), restarts = ParentalRestarts();
+        const int saves = world.saves();
         s.arrow == Right ? picker.selector->MoverDcha() : picker.selector->MoverIzda();
         EXPECT_EQ(picker.selector->position(), s.position);
         EXPECT_EQ(world.gm->language_, s.language);
         EXPECT_EQ(picker.name->text, s.name);
         EXPECT_EQ(world.saves(), saves + 1);
         EXPECT_EQ(StoredLanguage(world.file), static_cast<int>(s.language)) << "in the file, not only in memory";
-        EXPECT_EQ(ParentalRestarts(), restarts + 1);
+        EXPECT_TRUE(picker.Restarted());
         world.Step();
         EXPECT_EQ(Shown(label), s.play) << "the labels follow in the next frame";
     }
