@@ -38,21 +38,7 @@ void GameManager::Start() {
 void GameManager::OnDestroy() { UnregisterInstance(Instance, this); }
 
 void GameManager::ChooseLanguage() {
-    const int32_t stored = Settings::GetInt(PP_LANG, -1);
-    LanguageCode language;
-    if (stored == -1) {
-        language = Texts::GetSystemLanguage();
-    } else if (auto known = LanguageCodeFromValue(stored)) {
-        language = *known;
-    } else {
-        // A damaged or foreign settings file: no table column has this
-        // number, so start over as if nothing was ever chosen.
-        Log::Warning("GameManager: stored {} = {} is no language; using the device language", PP_LANG, stored);
-        language = Texts::GetSystemLanguage();
-    }
-    language_ = language;
-    Settings::SetInt(PP_LANG, static_cast<int32_t>(language));
-    Settings::Save();
+    language_ = Texts::ChooseStartLanguage(PP_LANG, "GameManager");
     Log::Info("GameManager: language_ = {}", ToString(language_));
 }
 

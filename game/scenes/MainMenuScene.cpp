@@ -17,6 +17,7 @@
 #include "shell/AudioManager.h"
 #include "shell/FadeAnimController.h"
 #include "shell/GameManager.h"
+#include "shell/GameTextsContainer.h"
 #include "shell/MainMenuController.h"
 #include "shell/SoundSynth.h"
 #include "shell/SplashManager.h"
@@ -53,11 +54,14 @@ void AddFadeAnimation(GameObject& fade, Image& image) {
 // The game manager's object: it survives every load with its children, the
 // fade overlay on a canvas above everything and the audio manager. Placed in
 // the scene first, so the audio manager finds the stored sound switch; when
-// "MainMenu" is loaded again this copy destroys itself at once.
+// "MainMenu" is loaded again this copy destroys itself at once. The text
+// table's container rides on the same object: every scene with a game
+// manager has the labels' texts.
 void AddGameManager() {
     AddServices();
     GameObject* root = CreateUiObject("GameManager", nullptr);
     auto* gm = root->AddComponent<GameManager>();
+    root->AddComponent<GameTextsContainer>();
     gm->backgroundMusic = SoundSynth::Clip(GameSound::MenuMusic);
     gm->buttonClip = SoundSynth::Clip(GameSound::ButtonClick);
     gm->gliterSoundLoop = SoundSynth::Clip(GameSound::GlitterLoop);

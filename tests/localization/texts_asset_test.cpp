@@ -33,7 +33,7 @@ TEST(TextsAsset, EveryCodeHasATextInEveryLanguage) {
         std::string_view code = row.Text(0);
         bool sameEverywhere = true;
         for (int l = 0; l < kLanguageCount; ++l) {
-            std::string shown = texts.GetText(LanguageCode(l), code);
+            std::string shown = texts.GetText(LanguageCode(l), code).str();
             SCOPED_TRACE(std::string(code) + " in " + std::string(ToString(LanguageCode(l))));
             EXPECT_NE(shown, "NoTextFound");
             EXPECT_EQ(shown.find("Key Not Found"), std::string::npos);

@@ -102,8 +102,7 @@ const std::string kNumericText = WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,S
 const std::string kNumericCode = WithHeader("12,a,b,c,d,e,f,g\n");
 const std::string kFloatText = WithHeader("PI,x,3.14,x,x,x,x,x\n");
 const std::string kDuplicate = WithHeader("PLAY,a,b,c,d,e,f,g\nSTOP,a,b,c,d,e,f,g\nPLAY,a,b,c,d,e,f,g\n");
-const std::string kUnquotedComma = WithHeader("HI,Hello, friend,Hola,Salut,Olá,Ciao,Hallo,Привет\n");
-const std::string kBadUtf8 = WithHeader("HI,a,b,c,\xC3(,e,f,g\n");
+const std::string kMendableBesideRefused = WithHeader("HI,a,b,c,\xC3(,e,f,g,extra\nSEVEN,7,x,x,x,x,x,x\n");
 const std::string kNoRow = WithHeader("\n,\n\n");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,33 +131,107 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTable{"NumericCode", kNumericCode.c_str(), "Texts.csv:2:1 (Code): the code \"12\" reads as a number"},
         BrokenTable{"FloatText", kFloatText.c_str(), "Texts.csv:2:3 (ES): the text \"3.14\" reads as a number"},
         BrokenTable{"DuplicateCode", kDuplicate.c_str(), "Texts.csv:4:1 (Code): duplicate code \"PLAY\" (first on line 2)"},
-        BrokenTable{"UnquotedComma", kUnquotedComma.c_str(),
-                    "Texts.csv:2:9 (past the header): the row has 9 fields and the header 8; a text with a comma must "
-                    "be in double quotes"},
-        BrokenTable{"InvalidUtf8", kBadUtf8.c_str(), "Texts.csv:2:5 (PT): the text is not valid UTF-8"}),
+        // A slip the build mends does not hide one that refuses the table.
+        BrokenTable{"MendableBesideRefused", kMendableBesideRefused.c_str(),
+                    "Texts.csv:3:2 (EN): the text \"7\" reads as a number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Texts, CellsMustBeUtf8) {
+// One slip in one cell must not cost every label of every language: the
+// table is built, the slip is logged where it is, and only that cell (or the
+// fields past the header) is touched.
+TEST(Texts, ACommaTooManyLeavesOutOnlyTheFieldsPastTheHeader) {
+    LogCapture log;
+    Texts texts(WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,Spielen,Играть\n"
+                           "HI,Hello, friend,Hola,Salut,Olá,Ciao,Hallo,Привет\n"
+                           "BYE,Bye,Adiós,Salut,Tchau,Ciao,Tschüss,Пока,,\n"));
+    ASSERT_TRUE(texts.IsBuilt());
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Texts.csv:3:9 (past the header): the row has 9 fields and the header 8; a text with a comma "
+                             "must be in double quotes (the fields past the header are left out)"));
+    EXPECT_EQ(log.Count("past the header"), 1) << "empty fields past the header are no slip";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the table of Texts.csv was built with 1 problem mended"));
+    // The row keeps its first eight fields, shifted as the file has them.
+    EXPECT_EQ(texts.GetText(LanguageCode::EN, "HI"), "Hello");
+    EXPECT_EQ(texts.GetText(LanguageCode::ES, "HI"), " friend");
+    EXPECT_EQ(texts.GetText(LanguageCode::RU, "HI"), "Hallo");
+    // Every other row reads as written.
+    EXPECT_EQ(texts.GetText(LanguageCode::RU, "PLAY"), "Играть");
+    EXPECT_EQ(texts.GetText(LanguageCode::RU, "BYE"), "Пока");
+}
+
+TEST(Texts, BytesThatAreNotUtf8ReadAsReplacementCharacters) {
     struct Case {
         const char* bytes;
-        bool valid;
+        const char* shown;  // null: valid, shown as written
     };
     const Case cases[] = {
-        {"Привет 😀 ¿qué?", true},
-        {"\xC3(", false},              // a lead byte without its continuation
-        {"\xE2\x82", false},           // cut short at the end of the cell
-        {"\xC0\xAF", false},           // overlong '/'
-        {"\xED\xA0\x80", false},       // a UTF-16 surrogate
-        {"\xF4\x90\x80\x80", false},   // past U+10FFFF
-        {"\x80", false},               // a continuation byte alone
-        {"\xFF", false},
+        {"Привет 😀 ¿qué?", nullptr},
+        {"\xC3(", "\uFFFD("},                              // a lead byte without its continuation
+        {"ab\xE2\x82", "ab\uFFFD"},                         // cut short at the end of the cell: one
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                       // overlong '/': no byte of it could begin a character
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},             // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},   // past U+10FFFF
+        {"\xF0\x9F\x98x", "\uFFFDx"},                       // a four-byte form broken after three
+        {"\x80", "\uFFFD"},                                 // a continuation byte alone
+        {"Ol\xE1!", "Ol\uFFFD!"},                            // Latin-1 where UTF-8 was meant
+        {"\xFF\xFE", "\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
         LogCapture log;
-        Texts texts(WithHeader("HI,a,b,c,d,e,f,") + c.bytes + "\n");
-        EXPECT_EQ(texts.IsBuilt(), c.valid) << testing::PrintToString(std::string(c.bytes));
-        EXPECT_EQ(log.Contains(LogLevel::Error, "Texts.csv:2:8 (RU): the text is not valid UTF-8"), !c.valid);
+        Texts texts(WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,Spielen,Играть\nHI,a,b,c,d,e,f,") + c.bytes + "\n");
+        ASSERT_TRUE(texts.IsBuilt());
+        EXPECT_EQ(texts.GetText(LanguageCode::RU, "HI"), c.shown ? c.shown : c.bytes);
+        EXPECT_EQ(texts.GetText(LanguageCode::DE, "HI"), "f");
+        EXPECT_EQ(texts.GetText(LanguageCode::RU, "PLAY"), "Играть");
+        EXPECT_EQ(log.Contains(LogLevel::Error, "Texts.csv:3:8 (RU): the text is not valid UTF-8; its bad bytes show as U+FFFD"),
+                  c.shown != nullptr);
     }
+}
+
+TEST(Texts, ACodeThatIsNotUtf8IsMendedLikeAText) {
+    LogCapture log;
+    Texts texts(WithHeader("H\xFFI,a,b,c,d,e,f,g\n"));
+    ASSERT_TRUE(texts.IsBuilt());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Texts.csv:2:1 (Code): the code is not valid UTF-8"));
+    EXPECT_EQ(texts.GetText(LanguageCode::EN, "H\uFFFDI"), "a");
+}
+
+// The first row is what shows how the reader cut a file, so it comes before
+// the problems, and a refused table has it too.
+TEST(Texts, TheFirstRowIsLoggedBeforeTheChecks) {
+    LogCapture log;
+    Texts texts(WithHeader("PLAY,Play,Jugar,Jouer,Jogar,Gioca,Spielen,Играть\nPLAY,a,b,c,d,e,f,g\n"));
+    ASSERT_FALSE(texts.IsBuilt());
+    const auto& lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().level, LogLevel::Info);
+    EXPECT_EQ(lines.front().text, "Texts: first row: Code=PLAY EN=Play ES=Jugar FR=Jouer PT=Jogar IT=Gioca DE=Spielen RU=Играть");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "duplicate code"));
+
+    LogCapture bad;
+    Texts broken(WithHeader("H\xFFI,a,b,c,d,e,f,g\n"));
+    EXPECT_TRUE(bad.Contains(LogLevel::Info, "Texts: first row: Code=H\\xffI EN=a")) << "shown, not written raw";
+}
+
+TEST(Texts, FoundTextsAreViewsOfTheTable) {
+    Texts texts(kTable);
+    const std::string* stored = texts.Find(LanguageCode::RU, "GREETING");
+    ASSERT_NE(stored, nullptr);
+    TextLookup found = texts.GetText(LanguageCode::RU, "GREETING");
+    EXPECT_FALSE(found.owning());
+    EXPECT_EQ(found.view().data(), stored->data());
+    EXPECT_FALSE(texts.GetText(LanguageCode::EN, "EMPTY").owning());
+    TextLookup missing = texts.GetText(LanguageCode::EN, "NOPE");
+    EXPECT_TRUE(missing.owning());
+    // A made answer keeps its text when moved (its own buffer goes with it).
+    TextLookup moved = std::move(missing);
+    EXPECT_EQ(moved, "NOPE Key Not Found");
+    // An unbuilt table answers with a copy of the code, never a view of the
+    // caller's string.
+    Texts none;
+    TextLookup code = none.GetText(LanguageCode::EN, std::string("A_CODE_LONGER_THAN_ANY_SMALL_BUFFER"));
+    EXPECT_EQ(code, "A_CODE_LONGER_THAN_ANY_SMALL_BUFFER");
 }
 
 TEST(Texts, EmptyFieldsPastTheHeaderAreHarmless) {
@@ -166,6 +239,7 @@ TEST(Texts, EmptyFieldsPastTheHeaderAreHarmless) {
     Texts texts(WithHeader("PLAY,a,b,c,d,e,f,g,,,\n"));
     EXPECT_TRUE(texts.IsBuilt());
     EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, ""));
 }
 
 TEST(Texts, EveryProblemIsListedUpToALimit) {
