@@ -35,7 +35,8 @@ constexpr const char* kOpenCaption = "Hide";
 // The last position of a scroll view that still counts as showing the end.
 constexpr float kAtEnd = 0.01f;
 
-rl::GameObject* AddBox(const std::string& name, rl::GameObject& parent, rl::Vec2 anchor, rl::Vec2 position, rl::Vec2 size) {
+rl::GameObject* AddBox(const std::string& name, rl::GameObject& parent, rl::Vec2 anchor, rl::Vec2 position,
+                       rl::Vec2 size) {
     rl::GameObject* object = rl::CreateUiObject(name, &parent);
     rl::RectTransform* rect = rl::RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);

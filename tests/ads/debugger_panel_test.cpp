@@ -90,7 +90,8 @@ protected:
         for (int i = 0; i < frames; ++i) engine->Step(1.f / 60);
     }
     void Say(int from, int count) {
-        for (int i = from; i < from + count; ++i) AdsManager::Log("line " + std::to_string(i), AdLogContext::BANNER, false);
+        for (int i = from; i < from + count; ++i)
+            AdsManager::Log("line " + std::to_string(i), AdLogContext::BANNER, false);
     }
     const std::string& Log() const { return debugger->m_debugTexts->text; }
     // What hit-testable graphics of the overlay lie under a screen point.
@@ -121,7 +122,8 @@ TEST_F(AdsDebuggerPanelTest, DrawingStaysBoundedAsTheLogGrows) {
     EXPECT_LE(LinesIn(shown->text) + 1, AdsLogTail::kTailLines);
     EXPECT_LE(shown->text.size(), AdsLogTail::kTailBytes);
     const std::string newest = "<color=#00FFFF>line 2999</color>";
-    EXPECT_EQ(shown->text.substr(shown->text.size() - newest.size()), newest) << "the newest line, without an empty one after it";
+    EXPECT_EQ(shown->text.substr(shown->text.size() - newest.size()), newest)
+        << "the newest line, without an empty one after it";
     const float height = shown->renderedSize().y;
 
     Say(3000, 3000);
@@ -139,7 +141,8 @@ TEST_F(AdsDebuggerPanelTest, TheViewFollowsTheNewestLineUnlessScrolledBack) {
     Step(2);
     auto newestInView = [&] {
         rl::Canvas::UpdateAll();
-        auto view = rl::RectOf(scroll->gameObject())->ScreenRect(), lines = rl::RectOf(*Find("SafeArea/Panel/View/Lines"))->ScreenRect();
+        auto view = rl::RectOf(scroll->gameObject())->ScreenRect();
+        auto lines = rl::RectOf(*Find("SafeArea/Panel/View/Lines"))->ScreenRect();
         return view && lines && std::abs(view->y - lines->y) < 2;
     };
     EXPECT_TRUE(newestInView());

@@ -144,7 +144,8 @@ TEST_F(AdsDebuggerLog, LinesWhileInactiveNeverAppear) {
         void (*off)(AdsDebugger&);
         void (*on)(AdsDebugger&);
     } cases[] = {
-        {"object", [](AdsDebugger& d) { d.gameObject().SetActive(false); }, [](AdsDebugger& d) { d.gameObject().SetActive(true); }},
+        {"object", [](AdsDebugger& d) { d.gameObject().SetActive(false); },
+         [](AdsDebugger& d) { d.gameObject().SetActive(true); }},
         {"component", [](AdsDebugger& d) { d.SetEnabled(false); }, [](AdsDebugger& d) { d.SetEnabled(true); }},
     };
     for (const Case& c : cases) {

@@ -51,9 +51,10 @@ protected:
         std::ofstream(dir / name / "settings.json") << json{{Vesperlin::AdsManager::kPlayedTimeKey, 400}}.dump();
         const std::string data = Path(name), gallery = Path(name + "/gallery"), shot = "6:" + Path(name + "/shot.png"),
                           dump = "6:" + Path(name + "/dump.json");
-        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "PrincessGame", "--size", "1280x720",
-                                      "--country", "ES", "--data-dir", data.c_str(), "--gallery", gallery.c_str(),
-                                      "--screenshot-at", shot.c_str(), "--dump-at", dump.c_str(), "--seconds", "6.2"};
+        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "PrincessGame",
+                                      "--size", "1280x720", "--country", "ES", "--data-dir", data.c_str(),
+                                      "--gallery", gallery.c_str(), "--screenshot-at", shot.c_str(),
+                                      "--dump-at", dump.c_str(), "--seconds", "6.2"};
         if (debugger) argv.push_back("--ads-debugger");
         EXPECT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
         Seen seen;
