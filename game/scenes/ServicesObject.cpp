@@ -14,11 +14,14 @@ namespace rosalume {
 
 namespace {
 
+bool g_adsDebugger = false;
+
 // The maker's ad accounts for this game. The AdMob ids follow the
 // account's placement plan: one id per priced phase for banners and
 // interstitials.
 void SetUpAds(Vesperlin::AdsManager& ads) {
     ads.m_tagForChildDirectedTreatment = true;  // a game for young children
+    ads.m_enableDebugger = g_adsDebugger;
     ads.m_useBanner = true;
     ads.m_useInterstitial = true;
     ads.m_useRewarded = true;
@@ -64,5 +67,7 @@ void AddServices() {
     AddAnalytics();
     AddAdsManager();
 }
+
+void SetAdsDebugger(bool on) { g_adsDebugger = on; }
 
 }  // namespace rosalume

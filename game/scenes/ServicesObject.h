@@ -22,4 +22,8 @@ inline constexpr float kCrossPromoSize = 400;
 // Both objects, each unless it is there already.
 void AddServices();
 
+// Whether the ads manager that AddServices places creates the ad log
+// overlay at its start (the command line's --ads-debugger). Off by default.
+void SetAdsDebugger(bool on);
+
 }  // namespace rosalume

@@ -147,6 +147,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& o) {
                    "Wall clock at start, ISO-8601: 2025-03-01T09:30:00Z, 2025-03-01T09:30:00+02:00, or 2025-03-01 "
                    "(midnight local)");
     app.add_flag("--quiet", o.quiet, "Only warnings and errors on the console");
+    app.add_flag("--ads-debugger", o.adsDebugger, "Show the ad log overlay (for testing the ads)");
     app.add_option("--monkey", monkeySeed, "Play every scene headless with random input from this seed, and check the game holds up")
         ->type_name("SEED");
     app.add_option("--monkey-frames", o.monkeyFrames, "Frames of random input in each scene of a monkey run (default 3000)")

@@ -41,6 +41,8 @@ struct Options {
     // The wall clock at start; it then moves with the run's real time.
     std::optional<ClockSetting> clock;
     bool quiet = false;
+    // The ad log overlay for the maker's testers.
+    bool adsDebugger = false;
     // A monkey run (see Monkey.h): random input from this seed, this many
     // frames of it in each scene.
     std::optional<uint64_t> monkeySeed;

@@ -107,6 +107,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     engine.settings().Open(opt.dataDir + "/settings.json");
 
     SceneManager::Register(kEmptyScene, [](Scene&) {});
+    if (game.applyOptions) game.applyOptions(opt);
     if (game.registerScenes) game.registerScenes();
     std::string first = opt.scene.empty() ? game.firstScene : opt.scene;
     if (first.empty()) first = kEmptyScene;

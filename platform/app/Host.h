@@ -4,9 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/app/CommandLine.h"
+
 namespace rl::app {
 
 struct GameDefinition {
+    // Takes the game's own switches from the command line, before anything
+    // else of the game runs.
+    std::function<void(const Options&)> applyOptions;
     // Registers the game's scenes and templates with the engine.
     std::function<void()> registerScenes;
     // Scene the game starts in when --scene is not given.

@@ -18,7 +18,7 @@ TEST(CommandLine, GoodOptionsFillTheOptions) {
     auto r = Parse({"--headless", "--size", "640x360", "--fps", "30", "--frames", "5", "--scene", "MainMenu",
                     "--screenshot-at", "1.5:/tmp/a.png", "--screenshot-at", "2:/tmp/b.png", "--dump-at", "0:/tmp/d.json",
                     "--language", "Spanish", "--country", "", "--memory-mb", "1536", "--dpi", "320", "--safe-area",
-                    "10,0,1260,720", "--data-dir", "/tmp/rl-data"},
+                    "10,0,1260,720", "--data-dir", "/tmp/rl-data", "--ads-debugger"},
                    o);
     ASSERT_EQ(r.outcome, ParseResult::Outcome::Run) << r.message;
     EXPECT_TRUE(o.headless);
@@ -39,6 +39,7 @@ TEST(CommandLine, GoodOptionsFillTheOptions) {
     EXPECT_EQ(*o.safeArea, rl::Rect(10, 0, 1260, 720));
     EXPECT_EQ(o.dataDir, "/tmp/rl-data");
     EXPECT_FALSE(o.galleryDir.empty()) << "a default gallery folder is chosen";
+    EXPECT_TRUE(o.adsDebugger);
 }
 
 TEST(CommandLine, BadOptionsExitWithTwoAndNameTheProblem) {
@@ -136,6 +137,7 @@ TEST(CommandLine, NumbersAtTheirLimitsAreTaken) {
     Options none;
     ASSERT_EQ(Parse({}, none).outcome, ParseResult::Outcome::Run);
     EXPECT_FALSE(none.seconds);
+    EXPECT_FALSE(none.adsDebugger) << "the ad log overlay only when asked";
 }
 
 TEST(CommandLine, HelpAndVersionExitWithZero) {
@@ -146,6 +148,8 @@ TEST(CommandLine, HelpAndVersionExitWithZero) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_FALSE(r.message.empty());
     }
+    Options o;
+    EXPECT_NE(Parse({"--help"}, o).message.find("--ads-debugger"), std::string::npos);
 }
 
 }  // namespace
