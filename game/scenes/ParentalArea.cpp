@@ -10,7 +10,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/RemoteButton.h"
+#include "shell/GameTextsContainer.h"
+#include "shell/LangSelector.h"
 #include "shell/ParentalController.h"
+#include "shell/SetText.h"
 
 using namespace rl;
 using namespace rosalume::menu;
@@ -27,8 +30,8 @@ constexpr Vec2 kGateSize{820, 960};
 constexpr Vec2 kPanelSize{1500, 900};
 constexpr float kKey = 136, kKeyGap = 18;
 
-Text* AddLabel(const std::string& name, GameObject* parent, const std::string& text, Vec2 anchor, Vec2 offset,
-               Vec2 size, float fontSize, bool bold = false) {
+Text* AddText(const std::string& name, GameObject* parent, const std::string& text, Vec2 anchor, Vec2 offset,
+              Vec2 size, float fontSize, bool bold = false) {
     GameObject* object = CreateUiObject(name, parent);
     RectTransform* rect = RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);
@@ -40,6 +43,19 @@ Text* AddLabel(const std::string& name, GameObject* parent, const std::string& t
     label->bold = bold;
     label->color = kInk;
     label->raycastTarget = false;
+    return label;
+}
+
+// A label on a code of the text table: it shows the code's text in the
+// game's language and follows the language when the grown-ups change it.
+// It is authored in English, which a scene without a game manager keeps.
+Text* AddLabel(const std::string& name, GameObject* parent, const std::string& code, Vec2 anchor, Vec2 offset,
+               Vec2 size, float fontSize, bool bold = false) {
+    std::string authored = code;
+    if (GameTextsContainer* texts = GameTextsContainer::Instance.Get())
+        authored = texts->texts_.GetText(LanguageCode::EN, code).str();
+    Text* label = AddText(name, parent, authored, anchor, offset, size, fontSize, bold);
+    label->gameObject().AddComponent<SetText>()->textCode = code;
     return label;
 }
 
@@ -66,14 +82,14 @@ GameObject* AddCard(const std::string& name, GameObject* parent, Vec2 size) {
 }
 
 // A rounded button with a word on it.
-Button* AddWordButton(const std::string& name, GameObject* parent, const std::string& word, Vec2 size,
+Button* AddWordButton(const std::string& name, GameObject* parent, const std::string& code, Vec2 size,
                       std::function<void()> onTap, float fontSize = 40) {
     Image* pill = AddArt(name, parent, Art("pill.svg"), {0.5f, 0.5f}, {0, 0}, size);
     pill->preserveAspect = false;
     auto* button = pill->gameObject().AddComponent<Button>();
     AddTapBounce(*button, true);
     button->onClick.Add(button, std::move(onTap));
-    Text* label = AddLabel("Label", &pill->gameObject(), word, {0.5f, 0.5f}, {0, 0}, size - Vec2{30, 10}, fontSize);
+    Text* label = AddLabel("Label", &pill->gameObject(), code, {0.5f, 0.5f}, {0, 0}, size - Vec2{30, 10}, fontSize);
     label->color = Color::White();
     label->bold = true;
     label->wrap = false;
@@ -83,12 +99,12 @@ Button* AddWordButton(const std::string& name, GameObject* parent, const std::st
 // The gate: a question, the digits typed so far and a keypad 1-9, delete, 0.
 GameObject* AddGate(GameObject* area, ParentalController* controller) {
     GameObject* gate = AddCard("Numeros", area, kGateSize);
-    AddLabel("Title", gate, "For grown-ups", {0.5f, 1}, {0, -40}, {760, 70}, 50, true);
-    AddLabel("Question", gate, "Please type your year of birth", {0.5f, 1}, {0, -115}, {760, 60}, 36);
+    AddLabel("Title", gate, "PARENTAL_TITLE", {0.5f, 1}, {0, -40}, {760, 70}, 50, true);
+    AddLabel("Question", gate, "PARENTAL_QUESTION", {0.5f, 1}, {0, -105}, {740, 80}, 32);
     Image* field = AddArt("Field", gate, Art("field.svg"), {0.5f, 1}, {0, -190}, {480, 110});
     field->preserveAspect = false;
     field->raycastTarget = false;
-    Text* solution = AddLabel("Solution", gate, "", {0.5f, 1}, {0, -195}, {440, 100}, 64, true);
+    Text* solution = AddText("Solution", gate, "", {0.5f, 1}, {0, -195}, {440, 100}, 64, true);
     controller->solution = solution;
 
     const float top = -320;
@@ -98,7 +114,7 @@ GameObject* AddGate(GameObject* area, ParentalController* controller) {
                                     [handle = Ref<ParentalController>(controller), digit] {
                                         if (ParentalController* c = handle.Get()) c->PutChar(digit);
                                     });
-        AddLabel("Digit", &key->gameObject(), std::to_string(digit), {0.5f, 0.5f}, {0, 0}, {kKey, kKey}, 64, true);
+        AddText("Digit", &key->gameObject(), std::to_string(digit), {0.5f, 0.5f}, {0, 0}, {kKey, kKey}, 64, true);
     };
     for (int d = 1; d <= 9; ++d) addKey(d, keyAt((d - 1) / 3, (d - 1) % 3));
     addKey(0, keyAt(3, 1));
@@ -132,7 +148,7 @@ void AddCrossPromotion(GameObject* parent, Vec2 offset) {
 // language picker on the right.
 GameObject* AddPanel(GameObject* area, ParentalController* controller) {
     GameObject* panel = AddCard("Info", area, kPanelSize);
-    AddLabel("Title", panel, "For grown-ups", {0.5f, 1}, {0, -40}, {1200, 70}, 50, true);
+    AddLabel("Title", panel, "PANEL_TITLE", {0.5f, 1}, {0, -40}, {1200, 70}, 50, true);
 
     // The controller puts the column back at its anchored position (0, 0)
     // on every opening: its place on the card is its anchor.
@@ -148,32 +164,39 @@ GameObject* AddPanel(GameObject* area, ParentalController* controller) {
     controller->hlg = layout;
 
     const Vec2 wide{700, 100};
-    AddWordButton("Rate", links, "Rate this game", wide, Calls(controller, &ParentalController::RateApp));
-    AddWordButton("MoreGames", links, "More games", wide, Calls(controller, &ParentalController::MoreGames));
+    AddWordButton("Rate", links, "PANEL_RATE", wide, Calls(controller, &ParentalController::RateApp));
+    AddWordButton("MoreGames", links, "PANEL_MORE_GAMES", wide, Calls(controller, &ParentalController::MoreGames));
     GameObject* social = CreateUiObject("Social", links);
     RectOf(*social)->SetSizeDelta({840, 100});
     auto* row = social->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 16;
     row->childAlignment = TextAnchor::MiddleCenter;
     const Vec2 small{198, 100};
-    AddWordButton("Twitter", social, "X", small, Calls(controller, &ParentalController::OpenTwitter), 30);
-    AddWordButton("Facebook", social, "Facebook", small, Calls(controller, &ParentalController::OpenFacebook), 30);
-    AddWordButton("Instagram", social, "Instagram", small, Calls(controller, &ParentalController::OpenInstagram), 30);
-    AddWordButton("Tiktok", social, "TikTok", small, Calls(controller, &ParentalController::OpenTiktok), 30);
-    AddWordButton("Website", links, "Our website", wide, Calls(controller, &ParentalController::OpenLumaro));
-    AddWordButton("Privacy", links, "Privacy policy", wide, Calls(controller, &ParentalController::OpenPrivacy));
+    AddWordButton("Twitter", social, "PANEL_TWITTER", small, Calls(controller, &ParentalController::OpenTwitter), 30);
+    AddWordButton("Facebook", social, "PANEL_FACEBOOK", small, Calls(controller, &ParentalController::OpenFacebook), 30);
+    AddWordButton("Instagram", social, "PANEL_INSTAGRAM", small, Calls(controller, &ParentalController::OpenInstagram), 30);
+    AddWordButton("Tiktok", social, "PANEL_TIKTOK", small, Calls(controller, &ParentalController::OpenTiktok), 30);
+    AddWordButton("Website", links, "PANEL_WEBSITE", wide, Calls(controller, &ParentalController::OpenLumaro));
+    AddWordButton("Privacy", links, "PANEL_PRIVACY", wide, Calls(controller, &ParentalController::OpenPrivacy));
 
     AddCrossPromotion(panel, {380, 120});
 
     GameObject* language = CreateUiObject("Language", panel);
-    RectTransform* picker = RectOf(*language);
-    picker->SetAnchorsAndPivot({0.5f, 0.5f});
-    picker->SetSizeDelta({560, 200});
-    picker->SetAnchoredPosition({380, -300});
-    AddLabel("Caption", language, "Language", {0.5f, 1}, {0, 0}, {560, 60}, 36);
-    AddIconButton("Left", language, Art("arrow_left.svg"), {0, 0}, {0, 0}, {120, 120}, nullptr);
-    AddIconButton("Right", language, Art("arrow_right.svg"), {1, 0}, {0, 0}, {120, 120}, nullptr);
-    AddLabel("Name", language, "English", {0.5f, 0}, {0, 10}, {300, 100}, 44, true);
+    RectTransform* place = RectOf(*language);
+    place->SetAnchorsAndPivot({0.5f, 0.5f});
+    place->SetSizeDelta({560, 200});
+    place->SetAnchoredPosition({380, -300});
+    AddLabel("Caption", language, "PANEL_LANGUAGE", {0.5f, 1}, {0, 0}, {560, 60}, 36);
+    // The picker: each language by its own name, in the picker's order.
+    auto* picker = language->AddComponent<LangSelector>();
+    picker->parental = controller;
+    picker->langName = {"English", "Espa\u00f1ol", "Fran\u00e7ais", "Portugu\u00eas", "Italiano",
+                        "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"};
+    AddIconButton("Left", language, Art("arrow_left.svg"), {0, 0}, {0, 0}, {120, 120},
+                  Calls(picker, &LangSelector::MoverIzda));
+    AddIconButton("Right", language, Art("arrow_right.svg"), {1, 0}, {0, 0}, {120, 120},
+                  Calls(picker, &LangSelector::MoverDcha));
+    picker->textPointer = AddText("Name", language, "English", {0.5f, 0}, {0, 10}, {300, 100}, 44, true);
 
     AddIconButton("Close", panel, "art/title/close.svg", {1, 1}, {30, 30}, {130, 130},
                   Calls(controller, &ParentalController::CloseInfo));

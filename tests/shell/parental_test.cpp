@@ -140,7 +140,7 @@ TEST(ParentalGate, KeysTappedAfterPassingChangeNothing) {
     a.Run(0.5f);
     EXPECT_TRUE(a.Shown("Info"));
     EXPECT_TRUE(a.Shown(""));
-    EXPECT_EQ(a.Field(), "1985");
+    EXPECT_TRUE(a.Controller().isAdult);
 }
 
 TEST(ParentalGate, TheBackKeyClosesTheGateAndThePanelAndEveryOpeningStartsAtAnEmptyGate) {

@@ -1,0 +1,109 @@
+// The grown-ups' area in the whole game, headless: from the title a grown-up
+// opens the area, types a birth year, reaches the panel and steps the
+// language picker on; in the very next frame every label on screen shows
+// the new language's text, and the stored language is the new one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Game.h"
+#include "localization/Texts.h"
+#include "platform/app/Host.h"
+#include "platform/sdk/Services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class GrownUpsRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("rosalume-grownups-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override {
+        rl::Services::Reset();
+        fs::remove_all(dir);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    json Load(const fs::path& file) const {
+        std::ifstream in(file);
+        EXPECT_TRUE(in) << "missing " << file;
+        return in ? json::parse(in) : json();
+    }
+};
+
+// Every text of the table in one language.
+std::set<std::string> TextsIn(rl::LanguageCode language) {
+    const char* assets = std::getenv("ROSALUME_ASSETS");
+    std::ifstream in(std::string(assets ? assets : "assets") + "/Texts.csv");
+    std::stringstream all;
+    all << in.rdbuf();
+    rl::Texts table(all.str());
+    std::set<std::string> out;
+    std::istringstream lines(all.str());
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        const std::string code = line.substr(0, line.find(','));
+        if (!code.empty()) out.insert(rl::Texts::FormatText(table.GetText(language, code).str()));
+    }
+    return out;
+}
+
+TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFrame) {
+    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
+                                         "at 0.5 tap-object ParentalGate/Numeros/Key 1\n"
+                                         "at 0.6 tap-object ParentalGate/Numeros/Key 9\n"
+                                         "at 0.7 tap-object ParentalGate/Numeros/Key 8\n"
+                                         "at 0.8 tap-object ParentalGate/Numeros/Key 5\n"
+                                         "at 3 dump " + Path("english.json") + "\n"
+                                         "at 3.3 tap-object ParentalGate/Info/Language/Right\n"
+                                         "at 3.31 dump " + Path("spanish.json") + "\n"
+                                         "at 3.5 quit\n";
+    const std::string data = Path("data"), script = Path("script.txt");
+    std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360",
+                                  "--language", "English", "--data-dir", data.c_str(), "--input", script.c_str()};
+    ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
+
+    auto labels = [](const json& dump) {
+        std::vector<json> out;
+        for (auto& o : dump["objects"]) {
+            if (!o["activeInHierarchy"].get<bool>() || !o["text"].is_string()) continue;
+            const auto& components = o["components"];
+            if (std::find(components.begin(), components.end(), "SetText") != components.end()) out.push_back(o);
+        }
+        return out;
+    };
+    const json english = Load(Path("english.json")), spanish = Load(Path("spanish.json"));
+    EXPECT_EQ(spanish["frame"].get<int>(), english["frame"].get<int>() + 19) << "the frame after the tap";
+    const std::set<std::string> en = TextsIn(rl::LanguageCode::EN), es = TextsIn(rl::LanguageCode::ES);
+    const auto before = labels(english), after = labels(spanish);
+    EXPECT_GE(after.size(), 10u) << "the panel's labels";
+    EXPECT_EQ(before.size(), after.size());
+    for (auto& l : before) EXPECT_TRUE(en.count(l["text"].get<std::string>())) << l["path"] << ": " << l["text"];
+    int changed = 0;
+    for (auto& l : after) {
+        const std::string text = l["text"].get<std::string>();
+        EXPECT_TRUE(es.count(text)) << l["path"] << " is not in Spanish: " << text;
+        changed += !en.count(text);
+    }
+    // The social networks' names are the same in every language.
+    EXPECT_GE(changed + 4, static_cast<int>(after.size())) << "the other labels read differently in Spanish";
+
+    const json settings = Load(dir / "data" / "settings.json");
+    EXPECT_EQ(settings.value("PPLANG", -1), static_cast<int>(rl::LanguageCode::ES));
+}
+
+}  // namespace
