@@ -196,15 +196,27 @@ std::string RichTextToMarkup(std::string_view text, bool richText) {
 TextExtent MeasureText(std::string_view text, const TextStyle& style) {
     std::lock_guard lock(detail::RasterLock());
     LaidOutText laid(text, style);
-    return {laid.width(), laid.height()};
+    return {std::min(laid.width(), kMaxLabelPixels), std::min(laid.height(), kMaxLabelPixels)};
 }
 
 TexturePtr RasterizeText(std::string_view text, const TextStyle& style) {
     std::lock_guard lock(detail::RasterLock());
     LaidOutText laid(text, style);
-    const int w = laid.width(), h = laid.height();
+    // A texture holds at most kMaxLabelPixels a side (cairo refuses a surface
+    // much larger, and GL would refuse the texture): a longer label is cut
+    // there and shows its beginning.
+    const int w = std::min(laid.width(), kMaxLabelPixels), h = std::min(laid.height(), kMaxLabelPixels);
+    if (w < laid.width() || h < laid.height())
+        Log::Warning("text: a label of {}x{} pixels is cut to {}x{}, the largest a label's texture may be",
+                     laid.width(), laid.height(), w, h);
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        Log::Error("text: no {}x{} surface for a label: {}", w, h, cairo_status_to_string(cairo_surface_status(surface)));
+        cairo_surface_destroy(surface);
+        const uint8_t clear[4] = {0, 0, 0, 0};
+        return Texture::FromTopDownRgba(1, 1, clear, 4);
+    }
     cairo_t* draw = cairo_create(surface);
     cairo_set_source_rgba(draw, style.color.r, style.color.g, style.color.b, style.color.a);
     cairo_move_to(draw, 0, 0);

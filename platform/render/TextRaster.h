@@ -41,8 +41,12 @@ struct TextExtent {
 };
 TextExtent MeasureText(std::string_view text, const TextStyle& style);
 
+// The largest side of a label's texture, in pixels.
+inline constexpr int kMaxLabelPixels = 8192;
+
 // Rasterises a label into a texture exactly as large as its layout (at least
-// 1x1). Thread-safe; the texture reaches GL when first drawn.
+// 1x1, at most kMaxLabelPixels a side: a longer label is cut and keeps its
+// beginning). Thread-safe; the texture reaches GL when first drawn.
 TexturePtr RasterizeText(std::string_view text, const TextStyle& style);
 
 // A label's texture, made again only when its text or style changes.

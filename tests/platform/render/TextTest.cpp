@@ -94,6 +94,22 @@ TEST(Labels, WrapWidthBreaksLinesAndEmptyTextIsTiny) {
     EXPECT_EQ(InkOf(*empty).pixels, 0);
 }
 
+// A log of thousands of lines in one label is taller than any surface or
+// texture may be: it is cut at the largest size and keeps its first lines.
+TEST(Labels, ALabelTallerThanATextureMayBeIsCutAndKeepsItsBeginning) {
+    TextStyle style;
+    style.size = 16;
+    style.color = Color(0, 0, 1);
+    std::string log;
+    for (int i = 0; i < 3000; ++i) log += "[00:00:0" + std::to_string(i % 10) + "] Requesting banner...\n";
+    auto t = RasterizeText(log, style);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->height(), kMaxLabelPixels);
+    EXPECT_GT(t->width(), 100);
+    EXPECT_GT(InkOf(*t).pixels, 1000);
+    EXPECT_EQ(MeasureText(log, style), (TextExtent{t->width(), t->height()})) << "measured as drawn";
+}
+
 TEST(Labels, BrokenUtf8IsShownNotDropped) {
     TextStyle style;
     auto t = RasterizeText("abc\xff\xfe", style);
