@@ -8,6 +8,7 @@
 #include "platform/engine/SingleInstance.h"
 #include "platform/engine/Time.h"
 #include "shell/GameManager.h"
+#include "shell/RateController.h"
 
 namespace rl {
 
@@ -99,7 +100,8 @@ void MainMenuController::DelayedBackToMain() {
 }
 
 void MainMenuController::Open_Rate_Popup() {
-    Log::Info("MainMenuController: Open_Rate_Popup: no rate popup in this build; nothing shown");
+    if (RateController* rate = RateController::Instance.Get()) rate->ShowRate();
+    else Log::Info("MainMenuController: Open_Rate_Popup: no rate controller in the scene; nothing shown");
 }
 
 }  // namespace rl

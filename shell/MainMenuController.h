@@ -43,7 +43,7 @@ public:
     // Bindable from the scene; they do nothing.
     void ContentAppearAutoScroll() {}
     void LastValueChange() {}
-    // The rating popup's timer. The popup itself is not in the game yet.
+    // The rating popup's timer: the rate controller decides whether it opens.
     void Open_Rate_Popup();
 
     MainMenuController() { UseUpdate(); }

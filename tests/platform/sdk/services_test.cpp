@@ -52,7 +52,7 @@ TEST_F(ServicesTest, FileValuesLieOverTheDefaults) {
         "_comment": "a demo run",
         // comments are allowed too
         "admob": {"fill_rate": 0.25, "banner": {"collapsible": true}, "extras": {"any": 1}, "fail_with": "No fill", "_note": "x"},
-        "review": {"answer": "rated"}
+        "attribution": {"answer": "rated"}
     })", "demo.json", error)) << error;
     EXPECT_TRUE(Services::Loaded());
     json admob = Services::Section("admob");
@@ -64,7 +64,7 @@ TEST_F(ServicesTest, FileValuesLieOverTheDefaults) {
     EXPECT_FALSE(admob.contains("_note"));
     EXPECT_TRUE(Services::Has("admob"));
     EXPECT_FALSE(Services::Has("levelplay"));
-    EXPECT_EQ(Services::Section("review")["answer"], "rated") << "known section, keys not yet declared";
+    EXPECT_EQ(Services::Section("attribution")["answer"], "rated") << "known section, keys not yet declared";
     EXPECT_TRUE(Services::Warnings().empty());
 }
 

@@ -1,0 +1,3 @@
+#include "shell/PopupRate.h"
+
+// The marker has no behaviour of its own.
