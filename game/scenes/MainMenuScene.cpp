@@ -4,6 +4,7 @@
 #include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
 #include "game/scenes/ParentalArea.h"
+#include "game/scenes/RatePopup.h"
 #include "game/scenes/PrincessCards.h"
 #include "game/scenes/ServicesObject.h"
 #include "platform/anim/Animator.h"
@@ -186,4 +187,5 @@ void BuildMainMenuScene(Scene&) {
     splash->selectionMenu = menu;
     splash->parental = gate;
     menu->GetComponent<MainMenuController>()->splashScreen = title;
+    AddRatePopup();
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "shell/SetText.h"
 #include "shell/PopupRate.h"
 #include "shell/RateController.h"
 #include "shell/RateFunctions.h"
@@ -33,8 +34,7 @@ const Color kVeilColor = Color(0.29f, 0.18f, 0.42f, 0);
 const Color kTitleColor = Color::Rgb(0x6b3a5c);
 const Color kTextColor = Color::Rgb(0x7a5a70);
 
-// The grown-up's words, in English for now: the texts of these codes in
-// assets/Texts.csv.
+// The grown-up's words: codes of assets/Texts.csv, authored in English.
 struct Words {
     const char* code;
     const char* text;
@@ -61,6 +61,8 @@ Text* AddLabel(const std::string& name, GameObject* parent, const Words& words, 
     label->bold = bold;
     label->color = color;
     label->raycastTarget = false;
+    // It follows the game's language; a scene without a game manager keeps the English.
+    object->AddComponent<SetText>()->textCode = words.code;
     return label;
 }
 

@@ -14,7 +14,6 @@
 
 #include "game/Game.h"
 #include "game/scenes/MainMenuScene.h"
-#include "game/scenes/RatePopup.h"
 #include "platform/app/Host.h"
 #include "platform/engine/Scene.h"
 
@@ -24,20 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kPopup = "RatePopup/Popup";
-
-rl::app::GameDefinition GameWithRatePopup() {
-    rl::app::GameDefinition game = rosalume::Game();
-    auto registerScenes = game.registerScenes;
-    game.registerScenes = [registerScenes] {
-        registerScenes();
-        rl::SceneManager::Register("MainMenu", rl::SceneRecipe{[](rl::Scene& scene) {
-                                                                   BuildMainMenuScene(scene);
-                                                                   rosalume::AddRatePopup();
-                                                               },
-                                                               PrepareMainMenuScene});
-    };
-    return game;
-}
 
 class RatePopupRun : public ::testing::Test {
 protected:
@@ -54,7 +39,7 @@ protected:
         const std::string data = Path("data"), input = Path("script.txt");
         std::vector<const char*> argv{"rosalume",   "--headless",  "--quiet",  "--scene",     "MainMenu",
                                       "--data-dir", data.c_str(), "--input", input.c_str()};
-        return rl::app::Run(static_cast<int>(argv.size()), argv.data(), GameWithRatePopup());
+        return rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game());
     }
     json Load(const std::string& name) const {
         std::ifstream in(dir / name);
