@@ -3,6 +3,8 @@
 // opens the popup, and its "rate" goes to analytics and to the store's
 // review dialog. The title scene's builder does not add the popup yet, so
 // this run's "MainMenu" is that builder followed by the popup's.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +31,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

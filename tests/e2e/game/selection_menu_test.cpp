@@ -1,6 +1,8 @@
 // The princess selection menu in the whole game: the row glides in after the
 // title, the centre card takes the tap and the dressing room shows the very
 // princess of that card; a drag that starts on a card scrolls the row.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

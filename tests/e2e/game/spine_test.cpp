@@ -3,6 +3,8 @@
 // remembered across runs. Those start on "MainMenu" itself: the logo hands
 // over once the menu has loaded in the background, which takes the machine's
 // time, and the title's steps are timed to the frame.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +30,8 @@ class GameRun : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::path(::testing::TempDir()) / ("rosalume-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
