@@ -1,15 +1,21 @@
 #pragma once
-// How the AdMob stand-in's ads look on the desktop, where a phone would show
-// them: a banner view is a labelled strip over the game; a full-screen ad is
-// a page that covers the game, with the format named, a big picture that is
-// the ad's body, a close button and, for the rewarded kinds, a countdown.
+// How the ad networks' stand-ins show their ads on the desktop, where a
+// phone would: a banner is a labelled strip over the game that takes the
+// presses landing on it; a full-screen ad is a page that covers the game,
+// with the format named, a big picture that is the ad's body, a close button
+// and, for the rewarded kinds, a countdown, and the game paused under it.
 //
 // Both are drawn in the renderer's Overlay pass: strips below the page, the
 // page below the stand-ins' modal cards. Main thread only.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/MainThreadDoor.h"
 #include "platform/engine/Math.h"
 #include "platform/render/TextRaster.h"
 #include "platform/render/Texture.h"
@@ -19,7 +25,7 @@ class DrawList;
 struct PointerSample;
 }  // namespace rl
 
-namespace rl::sdk::admob {
+namespace rl::sdk {
 
 // Overlay orders: above the game's own overlays, below the modal cards.
 inline constexpr int kBannerOverlayOrder = 800;
@@ -37,7 +43,14 @@ private:
     TexturePtr texture_;
 };
 
-// One banner view's strip.
+// Density-independent pixels to the game view's pixels, as the device's
+// density says (160 dpi to the dp), unrounded.
+float Pixels(float dp);
+// A side of a strip in whole pixels: `pixels` rounded to the nearest (halves
+// away from zero), at least 1 and at most `most` (the view's side).
+float StripSide(float pixels, float most);
+
+// One banner's strip: how it looks.
 class BannerStrip {
 public:
     void Draw(DrawList& list, Rect at, const std::string& label);
@@ -56,6 +69,7 @@ private:
 class AdPage {
 public:
     struct Content {
+        std::string network;        // who shows it, for the log: "AdMob"
         std::string title;          // the format as a player reads it: "Interstitial"
         double closableAt = 0;      // run time from which the close button takes taps
         double countdownEnd = -1;   // run time a rewarded ad's countdown ends at; below 0: none
@@ -102,4 +116,88 @@ private:
     LabelTexture badge_, title_, headline_, line_, close_, countdown_;
 };
 
-}  // namespace rl::sdk::admob
+// A network's banner strips in one engine: drawn in the Overlay pass, and
+// covering the game where they lie (Input's covers), so that a press on a
+// strip is the strip's and the game's UI and world never see it. A press
+// and a lift on the same strip is a tap on it. The layer belongs to the
+// engine it was made under; when that engine goes the strips leave the
+// screen and the network is told.
+class StripLayer : public MainThreadDoor::Tenant {
+public:
+    struct Shown {
+        const void* id = nullptr;  // which banner
+        Rect at;                   // game-view pixels, origin bottom left
+        BannerStrip* look = nullptr;
+        std::string label;
+    };
+    struct Network {
+        // The strips on screen now, the one on top last.
+        std::function<std::vector<Shown>()> shown;
+        std::function<void(const void* id)> tapped;
+        // The engine has gone: the network forgets its banners.
+        std::function<void()> gone;
+    };
+
+    // Main thread: makes `slot` the current engine's layer, unless it is
+    // already. Nothing without an engine.
+    static void Ensure(std::shared_ptr<StripLayer>& slot, Network network);
+
+    StripLayer(std::weak_ptr<MainThreadDoor> door, Network network);
+    ~StripLayer() override;
+    StripLayer(const StripLayer&) = delete;
+    StripLayer& operator=(const StripLayer&) = delete;
+    void DoorClosed() override;
+
+private:
+    void Frame();
+    void Draw(DrawList& list);
+    void OnPointer(const PointerSample& pointer);
+    const void* TopAt(Vec2 p) const;
+    void Leave();
+
+    std::weak_ptr<MainThreadDoor> door_;
+    Network network_;
+    int coverId_ = 0;
+    int passId_ = 0;
+    std::weak_ptr<int> passAlive_;  // expires with the pass, that is with its renderer
+    const void* pressed_ = nullptr;
+};
+
+// A full-screen ad on screen, whichever network shows it: its page over the
+// game, and the game under it as in the background on a phone (out of
+// focus, paused) until it closes. One thing holds the screen at a time: a
+// page does not open while another network's page or a modal card (any
+// capture of the input) is up. It belongs to the engine it opened under:
+// when that engine goes the page goes with it, nobody is told, and the
+// device is no longer under an ad.
+class FullScreenPage : public MainThreadDoor::Tenant, public std::enable_shared_from_this<FullScreenPage> {
+public:
+    // Whether something holds the screen now.
+    static bool ScreenTaken();
+
+    // Opens the page and puts the game under it. False, with an error in the
+    // log, when the screen is taken (or the page is open already).
+    bool Open(const std::shared_ptr<MainThreadDoor>& door, AdPage::Content content, AdPage::Tap onBody,
+              AdPage::Tap onClose);
+    // Takes the page off the screen and gives the game back; nothing when
+    // it is not open.
+    void Close();
+    bool open() const { return page_.open(); }
+    const AdPage& page() const { return page_; }
+
+    void DoorClosed() override;
+
+protected:
+    // The engine went while the page was up (the page is closed already).
+    virtual void EngineGone() {}
+
+private:
+    AdPage page_;
+};
+
+// What a scene dump shows of a network's faces: its banner strip (in image
+// pixels, origin top left, as the dump's other rectangles) and the format of
+// its full-screen ad, when they are on screen; null when neither is.
+nlohmann::json DumpedFaces(const std::optional<Rect>& strip, const std::string& fullScreen);
+
+}  // namespace rl::sdk
