@@ -12,6 +12,7 @@
 #include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
+#include "platform/sdk/levelplay/LevelPlay.h"
 
 namespace rl {
 
@@ -132,6 +133,8 @@ void ConsentApply(const json& section) { sdk::consent::ConsentStandIn::Configure
 
 void AdmobApply(const json& section) { sdk::admob::AdmobStandIn::Configure(section); }
 
+void LevelPlayApply(const json& section) { sdk::levelplay::LevelPlayStandIn::Configure(section); }
+
 void DeclareBuiltIns(ServiceState& s) {
     for (const char* n : kSectionNames) s.names.insert(n);
     s.declared["permissions"] = {{{"denied", json::array()}, {"answer", "grant"}, {"answer_delay_seconds", 0.0}}, PermissionsApply};
@@ -140,6 +143,7 @@ void DeclareBuiltIns(ServiceState& s) {
     s.declared["firebase"] = {sdk::firebase::FirebaseStandIn::Defaults(), FirebaseApply};
     s.declared["consent"] = {sdk::consent::ConsentStandIn::Defaults(), ConsentApply};
     s.declared["admob"] = {sdk::admob::AdmobStandIn::Defaults(), AdmobApply};
+    s.declared["levelplay"] = {sdk::levelplay::LevelPlayStandIn::Defaults(), LevelPlayApply};
 }
 
 ServiceState& State() {
