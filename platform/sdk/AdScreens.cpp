@@ -91,7 +91,9 @@ Texture* BoxTexture::Get(int w, int h, float radius, float outline, Color fill, 
 
 // ---------------------------------------------------------------- the banner strip
 
-float Pixels(float dp) { return dp * Device::Dpi() / 160; }
+float PixelsAt(float dp, float dpi) { return dp * dpi / 160; }
+
+float Pixels(float dp) { return PixelsAt(dp, Device::Dpi()); }
 
 float StripSide(float pixels, float most) { return std::clamp(std::round(pixels), 1.f, std::max(1.f, most)); }
 

@@ -43,8 +43,9 @@ private:
     TexturePtr texture_;
 };
 
-// Density-independent pixels to the game view's pixels, as the device's
-// density says (160 dpi to the dp), unrounded.
+// Density-independent pixels to the game view's pixels at a density, or as
+// the device's density says (160 dpi to the dp), unrounded.
+float PixelsAt(float dp, float dpi);
 float Pixels(float dp);
 // A side of a strip in whole pixels: `pixels` rounded to the nearest (halves
 // away from zero), at least 1 and at most `most` (the view's side).

@@ -55,24 +55,17 @@ double DensityBucket(double dpi) {
 }
 
 // The size's height and width in dp; a width of 0 is the view's full width.
-std::pair<float, float> SizeDp(BannerSize size, float viewHeight) {
+std::pair<float, float> SizeDp(BannerSize size, float viewHeight, float dpi) {
     switch (size) {
         case BannerSize::Banner: return {50, 320};
         case BannerSize::Large: return {90, 320};
         case BannerSize::Rectangle: return {250, 300};
-        case BannerSize::Smart: return {viewHeight > 720 * DensityBucket(Device::Dpi()) ? 90.f : 50.f, 0};
+        case BannerSize::Smart: return {viewHeight > 720 * DensityBucket(dpi) ? 90.f : 50.f, 0};
     }
     return {50, 320};
 }
 
-Rect StripRect(const Banner& b) {
-    const Vec2 view = Renderer::ViewSize();
-    const auto [heightDp, widthDp] = SizeDp(b.size, view.y);
-    const float h = StripSide(Pixels(heightDp), view.y);
-    const float w = widthDp > 0 ? StripSide(Pixels(widthDp), view.x) : view.x;
-    const float x = std::round((view.x - w) / 2);
-    return {x, b.position == BannerPosition::Top ? view.y - h : 0, w, h};
-}
+Rect StripRect(const Banner& b) { return BannerStripFor(b.size, b.position, Renderer::ViewSize(), Device::Dpi()); }
 
 const char* SizeName(BannerSize size) {
     switch (size) {
@@ -172,6 +165,14 @@ void Request(int serial, bool refresh) {
 }
 
 }  // namespace
+
+Rect BannerStripFor(BannerSize size, BannerPosition position, Vec2 view, float dpi) {
+    const auto [heightDp, widthDp] = SizeDp(size, view.y, dpi);
+    const float h = StripSide(PixelsAt(heightDp, dpi), view.y);
+    const float w = widthDp > 0 ? StripSide(PixelsAt(widthDp, dpi), view.x) : view.x;
+    const float x = std::round((view.x - w) / 2);
+    return {x, position == BannerPosition::Top ? view.y - h : 0, w, h};
+}
 
 // ---------------------------------------------------------------- the stand-in's side
 

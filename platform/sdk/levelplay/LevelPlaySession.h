@@ -63,6 +63,13 @@ void Impression(const char* adUnit, const char* placement, std::function<bool()>
 
 }  // namespace session
 
+// The banner strip in a game view of `view` pixels at `dpi`: the size's
+// height in dp at that density (BANNER and LARGE 320 dp wide, RECTANGLE 300;
+// SMART the view's full width, and 90 dp high when the view is taller than
+// 720 pixels times dpi/160 rounded half to even, else 50), in whole pixels
+// held to the view, centred at the top or the bottom. Any thread.
+Rect BannerStripFor(BannerSize size, BannerPosition position, Vec2 view, float dpi);
+
 // ---- the parts' own, for the stand-in's controls (main thread) ----
 bool Initialised();
 void ForgetStartup();
