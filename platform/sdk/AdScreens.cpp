@@ -164,6 +164,21 @@ void AdPage::Close() {
     passAlive_.reset();
 }
 
+// The owner may close the page from a tap: it runs from a copy.
+bool AdPage::TapBody() {
+    if (!open_ || !onBody_) return false;
+    Tap tap = onBody_;
+    tap();
+    return true;
+}
+
+bool AdPage::TapClose() {
+    if (!open_ || !onClose_ || !Closable()) return false;
+    Tap tap = onClose_;
+    tap();
+    return true;
+}
+
 bool AdPage::Closable() const { return RunTime() + kTimeSlack >= content_.closableAt; }
 
 int AdPage::SecondsUntilClosable() const { return WholeSecondsUntil(content_.closableAt); }
@@ -356,6 +371,16 @@ void FullScreenPage::DoorClosed() {
     Device::NotePaused(false);
     Device::NoteFocused(true);
     EngineGone();
+}
+
+std::optional<Rect> FullScreenPage::BodyRect(const FullScreenPage* page) {
+    if (!page) return std::nullopt;
+    return page->page_.BodyRect();
+}
+
+std::optional<Rect> FullScreenPage::CloseRect(const FullScreenPage* page) {
+    if (!page) return std::nullopt;
+    return page->page_.CloseRect();
 }
 
 // ---------------------------------------------------------------- scene dumps

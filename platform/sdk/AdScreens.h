@@ -87,6 +87,11 @@ public:
     bool Open(Content content, Tap onBody, Tap onClose);
     void Close();
     bool open() const { return open_; }
+    // A player's tap on the body, or on the close button once it takes taps,
+    // as the pointer would make it. False when it is not open (or the close
+    // button does not take taps yet).
+    bool TapBody();
+    bool TapClose();
 
     bool Closable() const;
     // Whole seconds left until the close button takes taps (0 once it does)
@@ -180,6 +185,27 @@ public:
     // log, when the screen is taken (or the page is open already).
     bool Open(const std::shared_ptr<MainThreadDoor>& door, AdPage::Content content, AdPage::Tap onBody,
               AdPage::Tap onClose);
+    // Opens `showing`'s page as the network's ad on screen, `slot`, which
+    // holds it from before the game goes under it; taps on the body and the
+    // close button reach `onBody` and `onClose` while it lives. False, with
+    // the slot empty, when the screen is taken.
+    template <class Showing, class OnBody, class OnClose>
+    static bool OpenIn(std::shared_ptr<Showing>& slot, const std::shared_ptr<Showing>& showing,
+                       const std::shared_ptr<MainThreadDoor>& door, AdPage::Content content, OnBody onBody,
+                       OnClose onClose) {
+        std::weak_ptr<Showing> weak = showing;
+        slot = showing;
+        const bool opened = showing->Open(
+            door, std::move(content),
+            [weak, onBody] {
+                if (auto sh = weak.lock()) onBody(sh);
+            },
+            [weak, onClose] {
+                if (auto sh = weak.lock()) onClose(sh);
+            });
+        if (!opened) slot.reset();
+        return opened;
+    }
     // Takes the page off the screen and gives the game back; nothing when
     // it is not open.
     void Close();
@@ -187,6 +213,14 @@ public:
     const AdPage& page() const { return page_; }
 
     void DoorClosed() override;
+
+    // What the stand-ins' controls do and ask of the page on screen (null:
+    // none): a player's taps, its close button's state, where its parts lie.
+    static bool TapBody(FullScreenPage* page) { return page && page->page_.TapBody(); }
+    static bool TapClose(FullScreenPage* page) { return page && page->page_.TapClose(); }
+    static bool Closable(const FullScreenPage* page) { return page && page->page_.Closable(); }
+    static std::optional<Rect> BodyRect(const FullScreenPage* page);
+    static std::optional<Rect> CloseRect(const FullScreenPage* page);
 
 protected:
     // The engine went while the page was up (the page is closed already).

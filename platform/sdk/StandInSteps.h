@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "platform/engine/MainThreadDoor.h"
@@ -59,5 +60,49 @@ private:
 // A draw from 0 up to (not including) 1 that is the same on every standard
 // library: 53 random bits as a fraction.
 inline double DrawFraction(std::mt19937_64& draws) { return static_cast<double>(draws() >> 11) * 0x1.0p-53; }
+
+// An ad stand-in's run: its behaviour (an AdBehaviour), the draws from its
+// seed that decide which requests are filled, and its steps. The behaviour
+// and the draws may be reached from any thread.
+template <class Behaviour>
+class StandInRun {
+public:
+    Behaviour behaviour() const {
+        std::lock_guard lock(mutex_);
+        return behaviour_;
+    }
+    // The draws start again from the new seed.
+    void SetBehaviour(Behaviour behaviour) {
+        std::lock_guard lock(mutex_);
+        behaviour_ = std::move(behaviour);
+        draws_.seed(behaviour_.seed);
+    }
+    // A new run: the steps on their way are dropped, the draws start again.
+    void NewRun() {
+        steps.NewRun();
+        std::lock_guard lock(mutex_);
+        draws_.seed(behaviour_.seed);
+    }
+    // What a request comes to: filled by the fill rate, after the load time,
+    // or failed with the behaviour's error.
+    struct Draw {
+        double delay = 0;
+        bool filled = true;
+        int failCode = 0;
+        std::string failMessage;
+    };
+    Draw DrawRequest() {
+        std::lock_guard lock(mutex_);
+        const bool filled = DrawFraction(draws_) < behaviour_.fillRate;
+        return {behaviour_.loadAfterSeconds, filled, behaviour_.failCode, behaviour_.failMessage};
+    }
+
+    StandInSteps steps;
+
+private:
+    mutable std::mutex mutex_;
+    Behaviour behaviour_;
+    std::mt19937_64 draws_{Behaviour().seed};
+};
 
 }  // namespace rl::sdk

@@ -1,7 +1,6 @@
 #include "platform/sdk/admob/AdmobSession.h"
 
 #include <mutex>
-#include <random>
 
 #include "platform/device/Records.h"
 #include "platform/engine/Engine.h"
@@ -18,12 +17,9 @@ constexpr const char* kService = "admob";
 constexpr const char* kStream = "ads";
 
 struct Session {
-    std::mutex mutex;  // everything below but the steps
-    AdmobBehaviour behaviour;
+    std::mutex mutex;  // the configuration
     RequestConfiguration configuration;
-    std::mt19937_64 draws{AdmobBehaviour().seed};
-
-    StandInSteps steps;
+    StandInRun<AdmobBehaviour> run;
 };
 
 // Never destroyed: jobs on a service thread may still read it while the
@@ -57,18 +53,9 @@ const char* FormatName(AdFormat format) {
 
 namespace session {
 
-AdmobBehaviour Behaviour() {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    return s.behaviour;
-}
+AdmobBehaviour Behaviour() { return TheSession().run.behaviour(); }
 
-void SetBehaviour(AdmobBehaviour behaviour) {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    s.behaviour = std::move(behaviour);
-    s.draws.seed(s.behaviour.seed);
-}
+void SetBehaviour(AdmobBehaviour behaviour) { TheSession().run.SetBehaviour(std::move(behaviour)); }
 
 RequestConfiguration Configuration() {
     auto& s = TheSession();
@@ -84,22 +71,21 @@ void SetConfiguration(const RequestConfiguration& configuration) {
 
 void NewRun() {
     auto& s = TheSession();
-    s.steps.NewRun();
+    s.run.NewRun();
     std::lock_guard lock(s.mutex);
     s.configuration = {};
-    s.draws.seed(s.behaviour.seed);
 }
 
-uint64_t Generation() { return TheSession().steps.Generation(); }
+uint64_t Generation() { return TheSession().run.steps.Generation(); }
 
-std::shared_ptr<MainThreadDoor> Door() { return TheSession().steps.Door(); }
+std::shared_ptr<MainThreadDoor> Door() { return TheSession().run.steps.Door(); }
 
-bool OnMainThread() { return TheSession().steps.OnMainThread(); }
+bool OnMainThread() { return TheSession().run.steps.OnMainThread(); }
 
-bool PostToMainThread(std::function<void()> fn) { return TheSession().steps.PostToMainThread(std::move(fn)); }
+bool PostToMainThread(std::function<void()> fn) { return TheSession().run.steps.PostToMainThread(std::move(fn)); }
 
 bool Later(Clock clock, double delay, std::function<void()> step) {
-    return TheSession().steps.Later(clock, delay, std::move(step));
+    return TheSession().run.steps.Later(clock, delay, std::move(step));
 }
 
 void Deliver(std::function<void()> callback) {
@@ -136,12 +122,9 @@ Outcome Request(AdFormat format, const std::string& unit, const AdRequest& reque
 
     if (!Initialised()) return {0, AdError{0, "the Mobile Ads SDK is not initialised: call MobileAds::Initialize first"}};
     if (unit.empty()) return {0, AdError{1, "invalid request: the ad unit id is empty"}};
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    const double draw = DrawFraction(s.draws);
-    const AdmobBehaviour& b = s.behaviour;
-    if (draw < b.fillRate) return {b.loadAfterSeconds, std::nullopt};
-    return {b.loadAfterSeconds, AdError{b.failCode, b.failMessage}};
+    const auto draw = TheSession().run.DrawRequest();
+    if (draw.filled) return {draw.delay, std::nullopt};
+    return {draw.delay, AdError{draw.failCode, draw.failMessage}};
 }
 
 void RecordResult(AdFormat format, const std::string& unit, const std::optional<AdError>& error, json extra) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/MainThreadDoor.h"
+#include "platform/sdk/AdScreens.h"
 #include "platform/sdk/StandInSteps.h"
 #include "platform/sdk/admob/AdmobBehaviour.h"
 #include "platform/sdk/admob/MobileAds.h"
@@ -98,8 +99,6 @@ std::optional<Rect> TopBannerRect();
 std::string ShowingFormat();
 bool CloseShowing();
 bool ClickShowing();
-bool ShowingClosable();
-std::optional<Rect> ShowingBodyRect();
-std::optional<Rect> ShowingCloseRect();
+const FullScreenPage* ShowingPage();  // null when none is showing
 
 }  // namespace rl::sdk::admob

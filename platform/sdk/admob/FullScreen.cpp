@@ -157,31 +157,11 @@ void ForgetFullScreen() {
 
 std::string ShowingFormat() { return TheShowing() ? FormatName(TheShowing()->ad->format) : ""; }
 
-bool CloseShowing() {
-    auto showing = TheShowing();
-    if (!showing || !showing->page().Closable()) return false;
-    TakeDown(showing, true);
-    return true;
-}
+bool CloseShowing() { return FullScreenPage::TapClose(TheShowing().get()); }
 
-bool ClickShowing() {
-    auto showing = TheShowing();
-    if (!showing) return false;
-    Click(*showing);
-    return true;
-}
+bool ClickShowing() { return FullScreenPage::TapBody(TheShowing().get()); }
 
-bool ShowingClosable() { return TheShowing() && TheShowing()->page().Closable(); }
-
-std::optional<Rect> ShowingBodyRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page().BodyRect();
-}
-
-std::optional<Rect> ShowingCloseRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page().CloseRect();
-}
+const FullScreenPage* ShowingPage() { return TheShowing().get(); }
 
 // ---------------------------------------------------------------- FullScreenAd
 
@@ -235,21 +215,11 @@ void FullScreenAd::ShowWithReward(std::function<void(const Reward&)> onReward) {
     // An interstitial makes the player wait before it can be closed; the
     // rewarded kinds may be closed at once, giving up the reward.
     if (s.format == AdFormat::Interstitial) content.closableAt = now + b.closeAfterSeconds;
-    std::weak_ptr<Showing> weak = showing;
-    // Known as the ad on screen before the game goes under it.
-    TheShowing() = showing;
-    bool opened = showing->Open(
-        door, content,
-        [weak] {
-            if (auto sh = weak.lock()) Click(*sh);
-        },
-        [weak] {
-            if (auto sh = weak.lock()) TakeDown(sh, true);
-        });
-    if (!opened) {
-        TheShowing().reset();
+    if (!FullScreenPage::OpenIn(
+            TheShowing(), showing, door, content, [](const std::shared_ptr<Showing>& sh) { Click(*sh); },
+            [](const std::shared_ptr<Showing>& sh) { TakeDown(sh, true); }))
         return fail(kScreenTaken);
-    }
+    std::weak_ptr<Showing> weak = showing;
     s.shown = true;
     Log::Info("AdMob: the {} ad {} is on screen", FormatName(s.format), s.unit);
 

@@ -154,8 +154,8 @@ std::optional<std::pair<float, float>> AdmobStandIn::BannerStripYRange() {
     return std::make_pair(r->y, r->y + r->h);
 }
 
-std::optional<Rect> AdmobStandIn::FullScreenBodyRect() { return ShowingBodyRect(); }
-std::optional<Rect> AdmobStandIn::FullScreenCloseRect() { return ShowingCloseRect(); }
-bool AdmobStandIn::FullScreenClosable() { return ShowingClosable(); }
+std::optional<Rect> AdmobStandIn::FullScreenBodyRect() { return FullScreenPage::BodyRect(ShowingPage()); }
+std::optional<Rect> AdmobStandIn::FullScreenCloseRect() { return FullScreenPage::CloseRect(ShowingPage()); }
+bool AdmobStandIn::FullScreenClosable() { return FullScreenPage::Closable(ShowingPage()); }
 
 }  // namespace rl::sdk::admob

@@ -118,10 +118,17 @@ void ShowFailed(const char* format, const LevelPlayError& error) {
         session::Raise([error] { LevelPlayInterstitialEvents::OnAdShowFailed.Raise(error); });
 }
 
-// Puts the ad's page over the game. False (and the show failed) when
-// something else holds the screen.
-std::shared_ptr<Showing> Show(const char* format, const char* title, double closableAfter, bool countdown) {
-    auto door = MainThreadDoor::Current();
+// A show of `format`, recorded: it fails (in the next frame) unless the ad
+// is `ready` and the screen is free; else the ad's page goes over the game
+// and the ad is no longer ready.
+std::shared_ptr<Showing> Show(const char* call, const char* format, bool& ready, const LevelPlayError& notReady,
+                              const char* title, double closableAfter, bool countdown) {
+    Note("show", format);
+    if (!session::Running(call)) return nullptr;
+    if (!ready) {
+        ShowFailed(format, notReady);
+        return nullptr;
+    }
     if (TheShowing() || FullScreenPage::ScreenTaken()) {
         ShowFailed(format, kScreenTaken);
         return nullptr;
@@ -130,21 +137,15 @@ std::shared_ptr<Showing> Show(const char* format, const char* title, double clos
     const double now = Engine::Current().realtime();
     auto showing = std::make_shared<Showing>();
     showing->format = format;
-    std::weak_ptr<Showing> weak = showing;
-    TheShowing() = showing;
-    bool opened = showing->Open(
-        door, {"LevelPlay", title, now + closableAfter, countdown ? now + b.showSeconds : -1},
-        [weak] {
-            if (auto sh = weak.lock()) Click(*sh);
-        },
-        [weak] {
-            if (auto sh = weak.lock()) TakeDown(sh, true);
-        });
-    if (!opened) {
-        TheShowing().reset();
+    if (!FullScreenPage::OpenIn(
+            TheShowing(), showing, MainThreadDoor::Current(),
+            {"LevelPlay", title, now + closableAfter, countdown ? now + b.showSeconds : -1},
+            [](const std::shared_ptr<Showing>& sh) { Click(*sh); },
+            [](const std::shared_ptr<Showing>& sh) { TakeDown(sh, true); })) {
         ShowFailed(format, kScreenTaken);
         return nullptr;
     }
+    ready = false;
     Log::Info("LevelPlay: the {} is on screen", format);
     return showing;
 }
@@ -188,31 +189,11 @@ void ForgetFullScreen() {
 
 std::string ShowingFormat() { return TheShowing() ? TheShowing()->format : ""; }
 
-bool CloseShowing() {
-    auto showing = TheShowing();
-    if (!showing || !showing->page().Closable()) return false;
-    TakeDown(showing, true);
-    return true;
-}
+bool CloseShowing() { return FullScreenPage::TapClose(TheShowing().get()); }
 
-bool ClickShowing() {
-    auto showing = TheShowing();
-    if (!showing) return false;
-    Click(*showing);
-    return true;
-}
+bool ClickShowing() { return FullScreenPage::TapBody(TheShowing().get()); }
 
-bool ShowingClosable() { return TheShowing() && TheShowing()->page().Closable(); }
-
-std::optional<Rect> ShowingBodyRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page().BodyRect();
-}
-
-std::optional<Rect> ShowingCloseRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page().CloseRect();
-}
+const FullScreenPage* ShowingPage() { return TheShowing().get(); }
 
 // ---------------------------------------------------------------- interstitials
 
@@ -242,13 +223,10 @@ void LevelPlay::LoadInterstitial() {
 bool LevelPlay::IsInterstitialReady() { return TheAds().interstitialReady; }
 
 void LevelPlay::ShowInterstitial() {
-    Note("show", kInterstitial);
-    if (!session::Running("ShowInterstitial")) return;
-    if (!TheAds().interstitialReady) return ShowFailed(kInterstitial, kNotReady);
     const LevelPlayBehaviour b = session::Behaviour();
-    auto showing = Show(kInterstitial, "Interstitial", b.closeAfterSeconds, false);
+    auto showing = Show("ShowInterstitial", kInterstitial, TheAds().interstitialReady, kNotReady, "Interstitial",
+                        b.closeAfterSeconds, false);
     if (!showing) return;
-    TheAds().interstitialReady = false;
     session::Raise([] {
         LevelPlayInterstitialEvents::OnAdOpened.Raise();
         LevelPlayInterstitialEvents::OnAdShowSucceeded.Raise();
@@ -268,21 +246,17 @@ void LevelPlay::ShowInterstitial() {
 bool LevelPlay::IsRewardedVideoAvailable() { return TheAds().rewardedAvailable; }
 
 void LevelPlay::ShowRewardedVideo() {
-    Note("show", kRewardedVideo);
-    if (!session::Running("ShowRewardedVideo")) return;
-    if (!TheAds().rewardedAvailable) return ShowFailed(kRewardedVideo, kNotAvailable);
-    const LevelPlayBehaviour b = session::Behaviour();
     // Closable at once: closed before its countdown has run, it grants nothing.
-    auto showing = Show(kRewardedVideo, "Rewarded video", 0, true);
+    auto showing =
+        Show("ShowRewardedVideo", kRewardedVideo, TheAds().rewardedAvailable, kNotAvailable, "Rewarded video", 0, true);
     if (!showing) return;
-    TheAds().rewardedAvailable = false;
     session::Raise([] {
         LevelPlayRewardedVideoEvents::OnAdOpened.Raise();
         LevelPlayRewardedVideoEvents::OnAdUnavailable.Raise();
     });
     session::Impression(kRewardedVideo, "DefaultRewardedVideo");
     std::weak_ptr<Showing> weak = showing;
-    session::Later(StepClock::Run, b.showSeconds, [weak] {
+    session::Later(StepClock::Run, session::Behaviour().showSeconds, [weak] {
         if (auto sh = weak.lock()) Grant(sh);
     });
 }

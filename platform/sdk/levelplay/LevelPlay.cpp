@@ -135,8 +135,8 @@ bool LevelPlayStandIn::CloseFullScreen() { return CloseShowing(); }
 bool LevelPlayStandIn::ClickFullScreen() { return ClickShowing(); }
 bool LevelPlayStandIn::ClickBanner() { return ClickShownBanner(); }
 std::optional<Rect> LevelPlayStandIn::BannerStripRect() { return ShownBannerRect(); }
-std::optional<Rect> LevelPlayStandIn::FullScreenBodyRect() { return ShowingBodyRect(); }
-std::optional<Rect> LevelPlayStandIn::FullScreenCloseRect() { return ShowingCloseRect(); }
-bool LevelPlayStandIn::FullScreenClosable() { return ShowingClosable(); }
+std::optional<Rect> LevelPlayStandIn::FullScreenBodyRect() { return FullScreenPage::BodyRect(ShowingPage()); }
+std::optional<Rect> LevelPlayStandIn::FullScreenCloseRect() { return FullScreenPage::CloseRect(ShowingPage()); }
+bool LevelPlayStandIn::FullScreenClosable() { return FullScreenPage::Closable(ShowingPage()); }
 
 }  // namespace rl::sdk::levelplay

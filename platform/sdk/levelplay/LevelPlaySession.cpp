@@ -1,8 +1,6 @@
 #include "platform/sdk/levelplay/LevelPlaySession.h"
 
 #include <cstdio>
-#include <mutex>
-#include <random>
 
 #include "platform/device/Device.h"
 #include "platform/device/Records.h"
@@ -24,11 +22,7 @@ constexpr const char* kStream = "ads";
 constexpr const char* kNetworkName = "levelplay_standin";
 
 struct Session {
-    std::mutex mutex;  // the behaviour and the draws
-    LevelPlayBehaviour behaviour;
-    std::mt19937_64 draws{LevelPlayBehaviour().seed};
-
-    StandInSteps steps;
+    StandInRun<LevelPlayBehaviour> run;
     uint64_t impressions = 0;  // main thread; counts on across runs, so auction ids stay unique
 };
 
@@ -56,28 +50,14 @@ std::string LevelPlayError::ToString() const {
 
 namespace session {
 
-LevelPlayBehaviour Behaviour() {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    return s.behaviour;
-}
+LevelPlayBehaviour Behaviour() { return TheSession().run.behaviour(); }
 
-void SetBehaviour(LevelPlayBehaviour behaviour) {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    s.behaviour = std::move(behaviour);
-    s.draws.seed(s.behaviour.seed);
-}
+void SetBehaviour(LevelPlayBehaviour behaviour) { TheSession().run.SetBehaviour(std::move(behaviour)); }
 
-void NewRun() {
-    auto& s = TheSession();
-    s.steps.NewRun();
-    std::lock_guard lock(s.mutex);
-    s.draws.seed(s.behaviour.seed);
-}
+void NewRun() { TheSession().run.NewRun(); }
 
 bool Later(StepClock clock, double delay, std::function<void()> step) {
-    return TheSession().steps.Later(clock, delay, std::move(step));
+    return TheSession().run.steps.Later(clock, delay, std::move(step));
 }
 
 void Raise(std::function<void()> raise, std::function<bool()> still) {
@@ -87,7 +67,7 @@ void Raise(std::function<void()> raise, std::function<bool()> still) {
 }
 
 bool Running(const char* call) {
-    if (TheSession().steps.Door()) return true;
+    if (TheSession().run.steps.Door()) return true;
     Log::Error("LevelPlay: {} without a running engine; no event will come of it", call);
     return false;
 }
@@ -98,12 +78,9 @@ void Record(json entry) {
 }
 
 Outcome Request() {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    const double draw = DrawFraction(s.draws);
-    const LevelPlayBehaviour& b = s.behaviour;
-    if (draw < b.fillRate) return {b.loadAfterSeconds, std::nullopt};
-    return {b.loadAfterSeconds, LevelPlayError{b.failCode, b.failMessage}};
+    const auto draw = TheSession().run.DrawRequest();
+    if (draw.filled) return {draw.delay, std::nullopt};
+    return {draw.delay, LevelPlayError{draw.failCode, draw.failMessage}};
 }
 
 void RecordResult(const char* format, const std::optional<LevelPlayError>& error, json extra) {

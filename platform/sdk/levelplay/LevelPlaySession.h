@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/sdk/AdScreens.h"
 #include "platform/sdk/StandInSteps.h"
 #include "platform/sdk/levelplay/LevelPlay.h"
 #include "platform/sdk/levelplay/LevelPlayBehaviour.h"
@@ -81,8 +82,6 @@ std::optional<Rect> ShownBannerRect();
 std::string ShowingFormat();
 bool CloseShowing();
 bool ClickShowing();
-bool ShowingClosable();
-std::optional<Rect> ShowingBodyRect();
-std::optional<Rect> ShowingCloseRect();
+const FullScreenPage* ShowingPage();  // null when none is showing
 
 }  // namespace rl::sdk::levelplay

@@ -16,12 +16,11 @@
 #include "platform/input/Input.h"
 #include "platform/sdk/Services.h"
 #include "platform/sdk/levelplay/LevelPlay.h"
+#include "tests/platform/sdk/StandInFixture.h"
 
 namespace rl::testing {
 
 using namespace rl::sdk::levelplay;
-
-constexpr float kLpStep = 0.125f;  // exact in binary: frame counts below are exact
 
 // Every event the SDK raised, in order, as "banner loaded", "rewarded
 // rewarded coins 10", ...
@@ -143,67 +142,23 @@ private:
     bool inside_ = false;
 };
 
-class LevelPlayTest : public ::testing::Test {
+class LevelPlayTest : public StandInTest {
 protected:
+    LevelPlayTest() : StandInTest("levelplay", &LevelPlayStandIn::Reset) {}
     void SetUp() override {
-        Services::Reset();
-        LevelPlayStandIn::Reset();
-        Records::Clear();
-        Device::Reset();
-        engine = std::make_unique<Engine>();
-        engine->SetRealtimeFromSteps(true);
-        Input::Install(*engine);
+        StandInTest::SetUp();
         raised = std::make_unique<Raised>(*engine);
     }
     void TearDown() override {
         raised.reset();
-        Input::Uninstall();
-        LevelPlayStandIn::Reset();
-        engine.reset();
-        Services::Reset();
-        Device::Reset();
-        Records::Clear();
+        StandInTest::TearDown();
     }
 
-    // The services file holds this "levelplay" section (and no other).
-    void Configure(const nlohmann::json& section) {
-        std::string error;
-        ASSERT_TRUE(Services::LoadText(nlohmann::json{{"levelplay", section}}.dump(), "test.json", error)) << error;
-    }
-    static void SetDevice(bool headless, float dpi = 160, const std::string& country = "") {
-        DeviceConfig config;
-        config.headless = headless;
-        config.dpi = dpi;
-        if (!country.empty()) config.country = country;
-        std::string error;
-        ASSERT_TRUE(Device::Configure(config, error)) << error;
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->Step(kLpStep);
-    }
-    // Steps until `done` holds (at most `limit` frames); the frames it took.
-    template <class Done>
-    int StepUntil(Done done, int limit = 400) {
-        int frames = 0;
-        while (!done() && frames < limit) {
-            Step();
-            ++frames;
-        }
-        return frames;
-    }
     void Initialise(const std::string& key = "app-key-1") {
         LevelPlay::Init(key);
         StepUntil([&] { return raised->count("initialized") > 0; });
         ASSERT_TRUE(LevelPlayStandIn::Initialised());
     }
-    // Feeds a press and a lift at `p` (game-view pixels, origin bottom left).
-    void Tap(Vec2 p) {
-        Input::Feed({DisplayEvent{DisplayEvent::Kind::PointerDown, p.x, p.y},
-                     DisplayEvent{DisplayEvent::Kind::PointerUp, p.x, p.y}});
-        Step(3);  // the press, the lift, and the frame the game is told in
-    }
-
     // The "ads" records of LevelPlay of one call (and of one format, when given).
     static std::vector<nlohmann::json> Records(const std::string& call, const std::string& format = "") {
         std::vector<nlohmann::json> out;
@@ -214,7 +169,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Engine> engine;
     std::unique_ptr<Raised> raised;
 };
 

@@ -129,7 +129,7 @@ TEST_F(LevelPlayFullScreenTest, ARewardedVideoRewardsOnlyOnceItsCountdownHasRun)
         EXPECT_FALSE(LevelPlay::IsRewardedVideoAvailable());
         EXPECT_TRUE(LevelPlayStandIn::FullScreenClosable()) << "a rewarded video may be closed at once";
         if (c.closeAt >= 0) {
-            Step(static_cast<int>(c.closeAt / kLpStep));
+            Step(static_cast<int>(c.closeAt / kStandInStep));
             EXPECT_TRUE(LevelPlayStandIn::CloseFullScreen());
         }
         StepUntil([] { return LevelPlayStandIn::ShowingFullScreen().empty(); });
