@@ -10,6 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/input/SceneDump.h"
 #include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/levelplay/LevelPlaySession.h"
 #include "platform/ui/Button.h"
@@ -196,6 +197,11 @@ TEST_F(LevelPlayBannerTest, TheStripOnScreenIsTheOneTheTableGives) {
     SetDevice(false, 240);
     LoadAndWait(BannerSize::Smart, BannerPosition::Top);
     EXPECT_EQ(LevelPlayStandIn::BannerStripRect(), (Rect{0, kViewH - 75, kViewW, 75}));
+    // A scene dump shows it in image pixels, from the top left.
+    const json dump = json::parse(DumpScene());
+    EXPECT_EQ(dump["overlays"]["levelplay"], (json{{"banner", {{"x", 0}, {"y", 0}, {"w", 1280}, {"h", 75}}}}));
+    LevelPlay::DestroyBanner();
+    EXPECT_FALSE(json::parse(DumpScene())["overlays"].contains("levelplay")) << "nothing to say";
 }
 
 // The game under a strip: a button where the strip lies, and world input

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/input/SceneDump.h"
 #include "platform/sdk/ModalCard.h"
 #include "platform/sdk/admob/MobileAds.h"
 #include "tests/platform/sdk/levelplay/LevelPlayFixture.h"
@@ -88,6 +89,7 @@ TEST_F(LevelPlayFullScreenTest, AnInterstitialLoadsShowsPausesTheGameAndClosesHe
     const int updatesBefore = game->updates;
     LevelPlay::ShowInterstitial();
     EXPECT_EQ(LevelPlayStandIn::ShowingFullScreen(), "interstitial");
+    EXPECT_EQ(json::parse(DumpScene())["overlays"]["levelplay"], (json{{"fullScreen", "interstitial"}}));
     EXPECT_FALSE(LevelPlay::IsInterstitialReady()) << "ready until shown";
     EXPECT_TRUE(engine->applicationPaused());
     EXPECT_EQ(game->pauses, std::vector<bool>{true});
