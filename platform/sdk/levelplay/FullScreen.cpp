@@ -137,15 +137,17 @@ std::shared_ptr<Showing> Show(const char* call, const char* format, bool& ready,
     const double now = Engine::Current().realtime();
     auto showing = std::make_shared<Showing>();
     showing->format = format;
+    // No longer ready once the game hears of its pause under the ad.
+    ready = false;
     if (!FullScreenPage::OpenIn(
             TheShowing(), showing, MainThreadDoor::Current(),
             {"LevelPlay", title, now + closableAfter, countdown ? now + b.showSeconds : -1},
             [](const std::shared_ptr<Showing>& sh) { Click(*sh); },
             [](const std::shared_ptr<Showing>& sh) { TakeDown(sh, true); })) {
+        ready = true;
         ShowFailed(format, kScreenTaken);
         return nullptr;
     }
-    ready = false;
     Log::Info("LevelPlay: the {} is on screen", format);
     return showing;
 }
