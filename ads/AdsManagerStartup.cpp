@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ads/AdmobAdsSystem.h"
+#include "ads/LevelPlayAdsSystem.h"
 #include "ads/AdsManager.h"
 #include "ads/SystemControlKRV.h"
 #include "platform/android/JavaBridge.h"
@@ -41,7 +42,9 @@ PhasesAdId Trimmed(const PhasesAdId& ids) {
 // The networks this build serves, each by the adapter of its own; tests put
 // stand-ins in their place.
 std::map<AdNetwork, AdsManager::AdapterFactory> BuiltInAdapters() {
-    return {{AdNetwork::ADMOB, [](rl::GameObject& object) -> AdsSystemRef { return object.AddComponent<AdmobAdsSystem>(); }}};
+    return {{AdNetwork::ADMOB, [](rl::GameObject& object) -> AdsSystemRef { return object.AddComponent<AdmobAdsSystem>(); }},
+            {AdNetwork::LEVELPLAY,
+             [](rl::GameObject& object) -> AdsSystemRef { return object.AddComponent<LevelPlayAdsSystem>(); }}};
 }
 
 std::map<AdNetwork, AdsManager::AdapterFactory>& Factories() {

@@ -32,6 +32,7 @@
 #include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
+#include "platform/sdk/levelplay/LevelPlay.h"
 #include "platform/render/Renderer.h"
 
 namespace rl::app {
@@ -158,6 +159,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     sdk::firebase::FirebaseStandIn::Start();
     sdk::consent::ConsentStandIn::Start();
     sdk::admob::AdmobStandIn::Start();
+    sdk::levelplay::LevelPlayStandIn::Start();
     Audio::Install(engine, opt.headless);
     Physics2D::Install(engine);
     Input::Install(engine);

@@ -34,6 +34,15 @@ struct State {
 
     const void* captureOwner = nullptr;
     Input::CaptureFn capture;
+
+    struct Cover {
+        int id;
+        Input::CoverArea where;
+        Input::CoverFn fn;
+    };
+    std::vector<Cover> covers;
+    int nextCover = 1;
+    int coverGesture = 0;  // the cover whose gesture the pointer is in; 0: none
 };
 
 State& S() {
@@ -110,6 +119,23 @@ void ApplyQueue(Engine& engine) {
     }
 }
 
+// The cover added last of those that hold `p`; 0: none.
+int CoverAt(Vec2 p) {
+    auto covers = S().covers;  // asking may add or remove covers
+    for (auto it = covers.rbegin(); it != covers.rend(); ++it) {
+        if (!it->where) continue;
+        for (const Rect& r : it->where())
+            if (r.Contains(p)) return it->id;
+    }
+    return 0;
+}
+
+Input::CoverFn CoverFnOf(int id) {
+    for (auto& c : S().covers)
+        if (c.id == id) return c.fn;
+    return {};
+}
+
 void ClearGameSnapshot(State& s) {
     s.gameDown = s.gameUp = s.gameBack = false;
     s.gameScroll = {};
@@ -128,12 +154,23 @@ void RunInputStage(Engine& engine) {
     sample.scrollDelta = s.scroll;
     ClearGameSnapshot(s);
     if (s.captureOwner) {
+        s.coverGesture = 0;  // the capture takes the finger from a cover too
         if (s.gameHeld) {
             s.gameHeld = false;
             EventSystem::Current().Cancel();
         }
         auto capture = s.capture;  // it may release the capture, and so itself
         if (capture) capture(sample, s.back);
+        return;
+    }
+    // A press on a cover is the cover's, to its lift; the game sees a
+    // released pointer where it last saw it, and keeps the back key.
+    if (s.down && !s.gameHeld) s.coverGesture = CoverAt(s.position);
+    if (s.coverGesture) {
+        const int id = s.coverGesture;
+        if (!s.held) s.coverGesture = 0;
+        s.gameBack = s.back;
+        if (auto fn = CoverFnOf(id)) fn(sample);
         return;
     }
     if (s.down) s.gameHeld = s.gameDown = true;
@@ -156,6 +193,7 @@ void ResetPointer(State& s) {
     ClearGameSnapshot(s);
     s.captureOwner = nullptr;
     s.capture = {};
+    s.coverGesture = 0;
 }
 
 }  // namespace
@@ -176,6 +214,7 @@ void Input::Install(Engine& engine) {
     Vec2 view = Renderer::ViewSize();
     s.position = s.gamePosition = {view.x / 2, view.y / 2};
     EventSystem::Current().Reset();
+    EventSystem::SetCoverTest(&Input::Covered);
     auto token = std::make_shared<int>(0);
     s.hookAlive = token;
     s.hook = engine.AddStageHook(Stage::Input, [&engine, generation, token] {
@@ -241,5 +280,19 @@ void Input::ReleaseCapture(const void* owner) {
 bool Input::captured() { return S().captureOwner != nullptr; }
 
 const void* Input::captureOwner() { return S().captureOwner; }
+
+int Input::AddCover(CoverArea where, CoverFn fn) {
+    State& s = S();
+    const int id = s.nextCover++;
+    s.covers.push_back({id, std::move(where), std::move(fn)});
+    return id;
+}
+
+void Input::RemoveCover(int id) {
+    State& s = S();
+    std::erase_if(s.covers, [id](const State::Cover& c) { return c.id == id; });
+}
+
+bool Input::Covered(Vec2 screen) { return CoverAt(screen) != 0; }
 
 }  // namespace rl

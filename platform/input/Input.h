@@ -29,6 +29,20 @@
 // capture ends stays the capture's, so the game's next press is a new one.
 // One capture at a time: a second owner is refused while the first holds it.
 //
+// Covers: a stand-in's face that lies over part of the game (a banner strip)
+// owns the presses that land on it:
+//
+//   int id = Input::AddCover([] { return stripRects; }, [](const PointerSample& p) { ... });
+//   ...
+//   Input::RemoveCover(id);
+//
+// A press at a point that a cover's rectangles hold (the cover added last
+// wins where they overlap) makes a gesture of that cover's: its function is
+// called in every input stage from the press to the lift, and the game sees
+// a released pointer throughout, as under a capture. UI raycasts find
+// nothing at a covered point. A capture comes first: it takes the pointer
+// from a cover's gesture, and covers see nothing while it holds the input.
+//
 // Positions are screen pixels of the game view, origin bottom left, y up.
 #include <functional>
 #include <vector>
@@ -79,6 +93,17 @@ public:
     static void ReleaseCapture(const void* owner);
     static bool captured();
     static const void* captureOwner();
+
+    // ---- covers (main thread) ----
+    // `where` tells the screen rectangles the cover holds at the moment it is
+    // asked (none: it holds nothing). Covers stay across installations, until
+    // their owner removes them. Returns an id.
+    using CoverArea = std::function<std::vector<Rect>()>;
+    using CoverFn = std::function<void(const PointerSample& pointer)>;
+    static int AddCover(CoverArea where, CoverFn fn);
+    static void RemoveCover(int id);
+    // Whether a cover holds this screen point now.
+    static bool Covered(Vec2 screen);
 };
 
 }  // namespace rl

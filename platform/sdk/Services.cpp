@@ -13,6 +13,7 @@
 #include "platform/sdk/firebase/Firebase.h"
 #include "platform/sdk/gallery/Gallery.h"
 #include "platform/sdk/review/Review.h"
+#include "platform/sdk/levelplay/LevelPlay.h"
 
 namespace rl {
 
@@ -134,6 +135,7 @@ void ConsentApply(const json& section) { sdk::consent::ConsentStandIn::Configure
 void AdmobApply(const json& section) { sdk::admob::AdmobStandIn::Configure(section); }
 
 void ReviewApply(const json& section) { sdk::review::ReviewStandIn::Configure(section); }
+void LevelPlayApply(const json& section) { sdk::levelplay::LevelPlayStandIn::Configure(section); }
 
 void DeclareBuiltIns(ServiceState& s) {
     for (const char* n : kSectionNames) s.names.insert(n);
@@ -144,6 +146,7 @@ void DeclareBuiltIns(ServiceState& s) {
     s.declared["consent"] = {sdk::consent::ConsentStandIn::Defaults(), ConsentApply};
     s.declared["admob"] = {sdk::admob::AdmobStandIn::Defaults(), AdmobApply};
     s.declared["review"] = {sdk::review::ReviewStandIn::Defaults(), ReviewApply};
+    s.declared["levelplay"] = {sdk::levelplay::LevelPlayStandIn::Defaults(), LevelPlayApply};
 }
 
 ServiceState& State() {

@@ -65,6 +65,8 @@ struct HitWalk {
 
 GameObject* ObjectOf(const RaycastHit& hit) { return hit.graphic ? &hit.graphic->gameObject() : nullptr; }
 
+EventSystem::CoverTest g_coverTest = nullptr;  // main thread
+
 }  // namespace
 
 EventSystem& EventSystem::Current() {
@@ -77,8 +79,11 @@ void EventSystem::Reset() {
     down_ = false;
 }
 
+void EventSystem::SetCoverTest(CoverTest test) { g_coverTest = test; }
+
 std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) {
     std::vector<RaycastHit> all;
+    if (g_coverTest && g_coverTest(screen)) return all;
     for (Canvas* c : Canvas::TopFirst()) {
         std::vector<RaycastHit> hits;
         GameObject& root = c->gameObject();

@@ -55,10 +55,15 @@ public:
     void Cancel();
     const PointerEventData& pointer() const { return data_; }
 
-    // Hit-testable graphics under a screen point, top-most first.
+    // Hit-testable graphics under a screen point, top-most first; none at a
+    // point that something drawn over the UI holds (the cover test says so).
     static std::vector<RaycastHit> RaycastAll(Vec2 screen);
     static RaycastHit Raycast(Vec2 screen);
     static bool IsPointerOverUi(Vec2 screen) { return Raycast(screen).graphic != nullptr; }
+    // Which screen points lie under a face drawn over the game's UI (the
+    // input module's covers: a stand-in's banner strip); null: none do.
+    using CoverTest = bool (*)(Vec2 screen);
+    static void SetCoverTest(CoverTest test);
 
     // The object itself or its nearest parent with an enabled handler of
     // that kind (any drag kind for BeginDrag/Drag/EndDrag).

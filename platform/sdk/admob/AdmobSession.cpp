@@ -1,9 +1,6 @@
 #include "platform/sdk/admob/AdmobSession.h"
 
-#include <atomic>
 #include <mutex>
-#include <random>
-#include <thread>
 
 #include "platform/device/Records.h"
 #include "platform/engine/Engine.h"
@@ -18,19 +15,11 @@ using json = nlohmann::json;
 
 constexpr const char* kService = "admob";
 constexpr const char* kStream = "ads";
-// Game time adds up float steps, which may fall a little short of their
-// decimal values; a due time within this much counts as reached.
-constexpr double kTimeSlack = 1e-5;
 
 struct Session {
-    std::mutex mutex;  // everything below but the generation
-    AdmobBehaviour behaviour;
+    std::mutex mutex;  // the configuration
     RequestConfiguration configuration;
-    std::mt19937_64 draws{AdmobBehaviour().seed};
-    std::weak_ptr<MainThreadDoor> door;
-    std::thread::id mainThread;
-
-    std::atomic<uint64_t> generation{0};
+    StandInRun<AdmobBehaviour> run;
 };
 
 // Never destroyed: jobs on a service thread may still read it while the
@@ -38,24 +27,6 @@ struct Session {
 Session& TheSession() {
     static Session* s = new Session();
     return *s;
-}
-
-double Now(const Engine& engine, session::Clock clock) {
-    return clock == session::Clock::Unscaled ? engine.unscaledTime() : engine.realtime();
-}
-
-// Posts itself through the door each frame until `due`.
-void WhenDue(const std::weak_ptr<MainThreadDoor>& weak, session::Clock clock, double due, uint64_t generation,
-             std::function<void()> step) {
-    auto door = weak.lock();
-    if (!door) return;
-    door->Post([weak, clock, due, generation, step = std::move(step)]() mutable {
-        if (generation != session::Generation()) return;
-        Engine* engine = Engine::CurrentOrNull();
-        if (!engine) return;
-        if (Now(*engine, clock) + kTimeSlack < due) return WhenDue(weak, clock, due, generation, std::move(step));
-        step();
-    });
 }
 
 json Tag(TagForChildDirectedTreatment t) {
@@ -82,18 +53,9 @@ const char* FormatName(AdFormat format) {
 
 namespace session {
 
-AdmobBehaviour Behaviour() {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    return s.behaviour;
-}
+AdmobBehaviour Behaviour() { return TheSession().run.behaviour(); }
 
-void SetBehaviour(AdmobBehaviour behaviour) {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    s.behaviour = std::move(behaviour);
-    s.draws.seed(s.behaviour.seed);
-}
+void SetBehaviour(AdmobBehaviour behaviour) { TheSession().run.SetBehaviour(std::move(behaviour)); }
 
 RequestConfiguration Configuration() {
     auto& s = TheSession();
@@ -109,48 +71,21 @@ void SetConfiguration(const RequestConfiguration& configuration) {
 
 void NewRun() {
     auto& s = TheSession();
-    ++s.generation;
+    s.run.NewRun();
     std::lock_guard lock(s.mutex);
     s.configuration = {};
-    s.draws.seed(s.behaviour.seed);
-    s.mainThread = std::this_thread::get_id();
 }
 
-uint64_t Generation() { return TheSession().generation.load(); }
+uint64_t Generation() { return TheSession().run.steps.Generation(); }
 
-std::shared_ptr<MainThreadDoor> Door() {
-    auto door = MainThreadDoor::Current();
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    s.mainThread = std::this_thread::get_id();
-    if (door) s.door = door;
-    return door;
-}
+std::shared_ptr<MainThreadDoor> Door() { return TheSession().run.steps.Door(); }
 
-bool OnMainThread() {
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    if (auto door = s.door.lock(); door && door->open()) return door->onMainThread();
-    return s.mainThread == std::this_thread::get_id();
-}
+bool OnMainThread() { return TheSession().run.steps.OnMainThread(); }
 
-bool PostToMainThread(std::function<void()> fn) {
-    std::shared_ptr<MainThreadDoor> door;
-    if (OnMainThread()) {
-        door = Door();
-    } else {
-        auto& s = TheSession();
-        std::lock_guard lock(s.mutex);
-        door = s.door.lock();
-    }
-    return door && door->Post(std::move(fn));
-}
+bool PostToMainThread(std::function<void()> fn) { return TheSession().run.steps.PostToMainThread(std::move(fn)); }
 
 bool Later(Clock clock, double delay, std::function<void()> step) {
-    auto door = Door();
-    if (!door) return false;
-    WhenDue(door, clock, Now(Engine::Current(), clock) + (delay > 0 ? delay : 0), Generation(), std::move(step));
-    return true;
+    return TheSession().run.steps.Later(clock, delay, std::move(step));
 }
 
 void Deliver(std::function<void()> callback) {
@@ -187,13 +122,9 @@ Outcome Request(AdFormat format, const std::string& unit, const AdRequest& reque
 
     if (!Initialised()) return {0, AdError{0, "the Mobile Ads SDK is not initialised: call MobileAds::Initialize first"}};
     if (unit.empty()) return {0, AdError{1, "invalid request: the ad unit id is empty"}};
-    auto& s = TheSession();
-    std::lock_guard lock(s.mutex);
-    // 53 random bits as a fraction below 1: the same on every library.
-    const double draw = static_cast<double>(s.draws() >> 11) * 0x1.0p-53;
-    const AdmobBehaviour& b = s.behaviour;
-    if (draw < b.fillRate) return {b.loadAfterSeconds, std::nullopt};
-    return {b.loadAfterSeconds, AdError{b.failCode, b.failMessage}};
+    const auto draw = TheSession().run.DrawRequest();
+    if (draw.filled) return {draw.delay, std::nullopt};
+    return {draw.delay, AdError{draw.failCode, draw.failMessage}};
 }
 
 void RecordResult(AdFormat format, const std::string& unit, const std::optional<AdError>& error, json extra) {

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/MainThreadDoor.h"
+#include "platform/sdk/AdScreens.h"
+#include "platform/sdk/StandInSteps.h"
 #include "platform/sdk/admob/AdmobBehaviour.h"
 #include "platform/sdk/admob/MobileAds.h"
 
@@ -30,10 +32,7 @@ inline constexpr const char* kAdapterClassName = "com.google.ads.mediation.admob
 
 namespace session {
 
-// Game seconds that stop while the application is paused, or the run's own
-// seconds that go on (a shown full-screen ad pauses the game and must still
-// end).
-enum class Clock { Unscaled, Run };
+using Clock = StepClock;
 
 AdmobBehaviour Behaviour();  // any thread
 void SetBehaviour(AdmobBehaviour behaviour);
@@ -54,8 +53,8 @@ bool OnMainThread();
 bool PostToMainThread(std::function<void()> fn);
 
 // Main thread: runs `step` on the main thread once `delay` seconds of
-// `clock` have passed, in a later frame. Dropped by a new run or the
-// engine's end. False without an engine.
+// `clock` have passed, in a later frame (StandInSteps). Dropped by a new run
+// or the engine's end. False without an engine.
 bool Later(Clock clock, double delay, std::function<void()> step);
 // Main thread: runs `callback` on the SDK's thread, after what was handed
 // to it before. Dropped by a new run or the engine's end.
@@ -100,8 +99,6 @@ std::optional<Rect> TopBannerRect();
 std::string ShowingFormat();
 bool CloseShowing();
 bool ClickShowing();
-bool ShowingClosable();
-std::optional<Rect> ShowingBodyRect();
-std::optional<Rect> ShowingCloseRect();
+const FullScreenPage* ShowingPage();  // null when none is showing
 
 }  // namespace rl::sdk::admob

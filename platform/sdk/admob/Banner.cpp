@@ -46,27 +46,11 @@ namespace {
 using State = BannerView::State;
 using StatePtr = std::shared_ptr<State>;
 
-// The banners' face in one engine: the overlay pass that draws the strips
-// and the stage hook that watches for taps on them.
-class BannerScreen : public MainThreadDoor::Tenant {
-public:
-    std::weak_ptr<MainThreadDoor> door;
-
-    void Frame();
-    void DoorClosed() override;
-
-private:
-    void Draw(DrawList& list);
-    int passId_ = 0;
-    std::weak_ptr<int> passAlive_;
-    std::weak_ptr<State> pressed_;
-};
-
 // Main thread only.
 struct Banners {
     std::vector<StatePtr> live;  // views that are neither destroyed nor of an earlier run
     uint64_t order = 0;
-    std::shared_ptr<BannerScreen> screen;
+    std::shared_ptr<StripLayer> screen;
 };
 
 Banners& TheBanners() {
@@ -76,19 +60,16 @@ Banners& TheBanners() {
 
 bool OnScreen(const State& s) { return !s.gone->load() && s.loaded && s.visible; }
 
-// Density-independent pixels to the view's pixels, as the device's density says.
-float Pixels(float dp) { return dp * Device::Dpi() / 160; }
-
 Rect StripRect(const State& s) {
     const Vec2 view = Renderer::ViewSize();
     // An adaptive size was measured for the view it was asked in; held to
     // its share of this one.
     float h = Pixels(static_cast<float>(s.size.height));
     if (s.size.adaptive) h = std::min(h, view.y * 0.15f);
-    h = std::clamp(std::round(h), 1.f, view.y);
+    h = StripSide(h, view.y);
     const float w = s.size.width == AdSize::FullWidth || s.size.width <= 0
                         ? view.x
-                        : std::clamp(std::round(Pixels(static_cast<float>(s.size.width))), 1.f, view.x);
+                        : StripSide(Pixels(static_cast<float>(s.size.width)), view.x);
     const float top = view.y - h, right = view.x - w;
     switch (s.position) {
         case AdPosition::Top: return {0, top, view.x, h};
@@ -161,18 +142,31 @@ void Impression(State& s, bool nextFrame) {
     Tell(s, nextFrame, s.events.OnAdPaid, value);
 }
 
+// The strips on screen, the one shown last on top.
+std::vector<StripLayer::Shown> Shown() {
+    std::vector<StatePtr> shown;
+    for (auto& s : TheBanners().live)
+        if (OnScreen(*s)) shown.push_back(s);
+    std::sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a->shownOrder < b->shownOrder; });
+    std::vector<StripLayer::Shown> out;
+    for (auto& s : shown) out.push_back({s.get(), StripRect(*s), &s->strip, "Ad \u00b7 banner \u00b7 " + SizeName(s->size)});
+    return out;
+}
+
 void EnsureScreen() {
-    auto door = session::Door();
-    if (!door) return;
-    auto& b = TheBanners();
-    if (b.screen && b.screen->door.lock() == door) return;
-    b.screen = std::make_shared<BannerScreen>();
-    b.screen->door = door;
-    door->Admit(b.screen);
-    std::weak_ptr<BannerScreen> weak = b.screen;
-    Engine::Current().AddStageHook(Stage::Render, [weak] {
-        if (auto screen = weak.lock()) screen->Frame();
-    });
+    StripLayer::Ensure(TheBanners().screen,
+                       {Shown,
+                        [](const void* id) {
+                            for (auto& s : TheBanners().live)
+                                if (s.get() == id && OnScreen(*s)) return Click(*s);
+                        },
+                        [] {
+                            // The views of a gone engine say nothing more and leave the screen.
+                            auto& b = TheBanners();
+                            for (auto& s : b.live) s->gone->store(true);
+                            b.live.clear();
+                            b.screen.reset();  // the door's lock keeps the layer alive until it returns
+                        }});
 }
 
 void Request(const StatePtr& s, const AdRequest& request, int serial, bool refresh);
@@ -215,48 +209,6 @@ void Request(const StatePtr& s, const AdRequest& request, int serial, bool refre
         if (s && !s->gone->load() && s->serial == serial) Finish(s, request, serial, refresh, outcome.error);
     });
     if (!scheduled) Log::Error("AdMob: banner ad {} requested without a running engine; no answer will come", s->unit);
-}
-
-// ---------------------------------------------------------------- the screen
-
-void BannerScreen::Frame() {
-    Renderer* r = Renderer::Current();
-    if (r && passAlive_.expired() && TopAt(nullptr)) {
-        auto token = std::make_shared<int>(0);
-        passAlive_ = token;
-        passId_ = r->AddScreenPass(Renderer::Pass::Overlay, kBannerOverlayOrder, [this, token](DrawList& list) {
-            (void)token;
-            Draw(list);
-        });
-    }
-    // A press and a lift on the same strip is a click; the full-screen ad
-    // and the modal cards take the pointer from under it while they show.
-    const Vec2 at = Input::pointerPosition();
-    if (Input::GetPointerDown()) pressed_ = TopAt(&at);
-    if (Input::GetPointerUp()) {
-        auto pressed = std::exchange(pressed_, {}).lock();
-        if (pressed && pressed == TopAt(&at)) Click(*pressed);
-    }
-}
-
-void BannerScreen::Draw(DrawList& list) {
-    std::vector<StatePtr> shown;
-    for (auto& s : TheBanners().live)
-        if (OnScreen(*s)) shown.push_back(s);
-    std::sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a->shownOrder < b->shownOrder; });
-    for (auto& s : shown) s->strip.Draw(list, StripRect(*s), "Ad \u00b7 banner \u00b7 " + SizeName(s->size));
-}
-
-void BannerScreen::DoorClosed() {
-    auto& b = TheBanners();
-    if (!passAlive_.expired())
-        if (Renderer* r = Renderer::Current()) r->RemovePass(passId_);
-    passAlive_.reset();
-    if (b.screen.get() != this) return;
-    // The views of a gone engine say nothing more and leave the screen.
-    for (auto& s : b.live) s->gone->store(true);
-    b.live.clear();
-    b.screen.reset();  // the door's lock keeps this alive until it returns
 }
 
 }  // namespace

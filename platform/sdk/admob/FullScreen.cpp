@@ -56,15 +56,15 @@ bool Rewarding(AdFormat format) { return format == AdFormat::Rewarded || format 
 
 // The ad on screen. It belongs to the engine it was shown under: when that
 // engine goes, so does the page, and nobody is told.
-class Showing : public MainThreadDoor::Tenant {
+class Showing : public FullScreenPage {
 public:
     std::shared_ptr<State> ad;
     AdEvents events;  // the game's handlers as they were at Show
     std::function<void(const Reward&)> onReward;
-    AdPage page;
     bool granted = false;
 
-    void DoorClosed() override;
+protected:
+    void EngineGone() override;
 };
 
 // Main thread only. Never destroyed: a page may still be open when the
@@ -92,19 +92,12 @@ void Tell(const State& ad, bool nextFrame, const Fn& handler, Args... args) {
     else session::Deliver(job);
 }
 
-// The game comes back from under the ad, as from the background on a phone.
-void Resume() {
-    Device::SetApplicationPaused(false);
-    Device::SetApplicationFocused(true);
-}
-
 // Takes the page off the screen and gives the game back; `told`: the game
 // hears of the close.
 void TakeDown(const std::shared_ptr<Showing>& showing, bool told) {
     if (TheShowing() != showing) return;
     TheShowing().reset();
-    showing->page.Close();
-    Resume();
+    showing->Close();
     if (!told) return;
     Note(*showing->ad, "close", {{"rewarded", showing->granted}});
     Log::Info("AdMob: the {} ad {} closed", FormatName(showing->ad->format), showing->ad->unit);
@@ -128,15 +121,9 @@ void Grant(const std::shared_ptr<Showing>& showing) {
     TakeDown(showing, true);
 }
 
-void Showing::DoorClosed() {
-    auto& current = TheShowing();
-    if (current.get() != this) return;
-    auto self = current;  // the door's lock keeps this alive too
-    current.reset();
-    page.Close();
-    // The engine that was paused is gone; the device is no longer under an ad.
-    Device::NotePaused(false);
-    Device::NoteFocused(true);
+void Showing::EngineGone() {
+    // The door's lock keeps this alive while it is let go.
+    if (TheShowing().get() == this) TheShowing().reset();
 }
 
 template <class Ad>
@@ -170,31 +157,11 @@ void ForgetFullScreen() {
 
 std::string ShowingFormat() { return TheShowing() ? FormatName(TheShowing()->ad->format) : ""; }
 
-bool CloseShowing() {
-    auto showing = TheShowing();
-    if (!showing || !showing->page.Closable()) return false;
-    TakeDown(showing, true);
-    return true;
-}
+bool CloseShowing() { return FullScreenPage::TapClose(TheShowing().get()); }
 
-bool ClickShowing() {
-    auto showing = TheShowing();
-    if (!showing) return false;
-    Click(*showing);
-    return true;
-}
+bool ClickShowing() { return FullScreenPage::TapBody(TheShowing().get()); }
 
-bool ShowingClosable() { return TheShowing() && TheShowing()->page.Closable(); }
-
-std::optional<Rect> ShowingBodyRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page.BodyRect();
-}
-
-std::optional<Rect> ShowingCloseRect() {
-    if (!TheShowing()) return std::nullopt;
-    return TheShowing()->page.CloseRect();
-}
+const FullScreenPage* ShowingPage() { return TheShowing().get(); }
 
 // ---------------------------------------------------------------- FullScreenAd
 
@@ -244,28 +211,17 @@ void FullScreenAd::ShowWithReward(std::function<void(const Reward&)> onReward) {
     const AdmobBehaviour b = session::Behaviour();
     const double now = Engine::Current().realtime();
     const bool rewarding = Rewarding(s.format);
-    AdPage::Content content{Title(s.format), now, rewarding ? now + b.showSeconds : -1};
+    AdPage::Content content{"AdMob", Title(s.format), now, rewarding ? now + b.showSeconds : -1};
     // An interstitial makes the player wait before it can be closed; the
     // rewarded kinds may be closed at once, giving up the reward.
     if (s.format == AdFormat::Interstitial) content.closableAt = now + b.closeAfterSeconds;
+    if (!FullScreenPage::OpenIn(
+            TheShowing(), showing, door, content, [](const std::shared_ptr<Showing>& sh) { Click(*sh); },
+            [](const std::shared_ptr<Showing>& sh) { TakeDown(sh, true); }))
+        return fail(kScreenTaken);
     std::weak_ptr<Showing> weak = showing;
-    bool opened = showing->page.Open(
-        content,
-        [weak] {
-            if (auto sh = weak.lock()) Click(*sh);
-        },
-        [weak] {
-            if (auto sh = weak.lock()) TakeDown(sh, true);
-        });
-    if (!opened) return fail(kScreenTaken);
-
     s.shown = true;
-    TheShowing() = showing;
-    door->Admit(showing);
     Log::Info("AdMob: the {} ad {} is on screen", FormatName(s.format), s.unit);
-    // The game goes under the ad as into the background on a phone.
-    Device::SetApplicationFocused(false);
-    Device::SetApplicationPaused(true);
 
     Note(s, "impression");
     const AdValue value = session::Paid(s.format, s.unit);

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/input/SceneDump.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/AdScreens.h"
 #include "platform/sdk/admob/AdmobSession.h"
 
 namespace rl::sdk::admob {
@@ -128,32 +129,12 @@ nlohmann::json AdmobStandIn::Defaults() { return AdmobBehaviour::Defaults(); }
 
 void AdmobStandIn::Configure(const nlohmann::json& section) { session::SetBehaviour(AdmobBehaviour::Read(section)); }
 
-namespace {
-
-// What a scene dump shows of the network's faces: the banner strip (in image
-// pixels, origin top left, as the dump's other rectangles) and the
-// full-screen ad, when they are on screen.
-nlohmann::json DumpedFaces() {
-    nlohmann::json out = nlohmann::json::object();
-    if (auto strip = AdmobStandIn::BannerStripRect()) {
-        const float viewHeight = Renderer::ViewSize().y;
-        out["banner"] = {{"x", std::lround(strip->x)},
-                         {"y", std::lround(viewHeight - (strip->y + strip->h))},
-                         {"w", std::lround(strip->w)},
-                         {"h", std::lround(strip->h)}};
-    }
-    if (std::string format = AdmobStandIn::ShowingFullScreen(); !format.empty()) out["fullScreen"] = format;
-    return out.empty() ? nlohmann::json() : out;
-}
-
-}  // namespace
-
 void AdmobStandIn::Start() {
     session::NewRun();
     ForgetInitialisation();
     ForgetFullScreen();
     ForgetBanners();
-    SetDumpSection("admob", DumpedFaces);
+    SetDumpSection("admob", [] { return DumpedFaces(TopBannerRect(), ShowingFormat()); });
 }
 
 void AdmobStandIn::Reset() {
@@ -173,8 +154,8 @@ std::optional<std::pair<float, float>> AdmobStandIn::BannerStripYRange() {
     return std::make_pair(r->y, r->y + r->h);
 }
 
-std::optional<Rect> AdmobStandIn::FullScreenBodyRect() { return ShowingBodyRect(); }
-std::optional<Rect> AdmobStandIn::FullScreenCloseRect() { return ShowingCloseRect(); }
-bool AdmobStandIn::FullScreenClosable() { return ShowingClosable(); }
+std::optional<Rect> AdmobStandIn::FullScreenBodyRect() { return FullScreenPage::BodyRect(ShowingPage()); }
+std::optional<Rect> AdmobStandIn::FullScreenCloseRect() { return FullScreenPage::CloseRect(ShowingPage()); }
+bool AdmobStandIn::FullScreenClosable() { return FullScreenPage::Closable(ShowingPage()); }
 
 }  // namespace rl::sdk::admob

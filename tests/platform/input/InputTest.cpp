@@ -219,6 +219,55 @@ TEST_F(InputCaptureTest, OneOwnerAtATime) {
     EXPECT_FALSE(Input::captured()) << "a new installation starts without a capture";
 }
 
+// A cover over the bottom left corner: a gesture that begins on it is its
+// own, from the press to the lift, wherever the pointer goes meanwhile.
+class InputCoverTest : public InputCaptureTest {
+protected:
+    InputCoverTest() {
+        cover = Input::AddCover([this] { return area; },
+                                [this](const PointerSample& p) { covered.push_back({p.pressed, p.held, p.released, false, p.position}); });
+    }
+    ~InputCoverTest() override { Input::RemoveCover(cover); }
+    int cover = 0;
+    std::vector<Rect> area{{0, 0, 100, 50}};
+    std::vector<Captured> covered;
+};
+
+TEST_F(InputCoverTest, APressOnACoverIsItsOwnToTheLift) {
+    EXPECT_TRUE(Input::Covered({10, 10}));
+    EXPECT_FALSE(Input::Covered({10, 60}));
+    Input::Feed({E(K::PointerDown, 10, 10), E(K::PointerMove, 300, 300), E(K::Back), E(K::PointerUp, 300, 300)});
+    EXPECT_EQ(Step(), kReleased) << "the game sees no press";
+    EXPECT_EQ(Step(), (Snapshot{false, false, false, true, {640, 360}})) << "nor the lift; the back key stays its own";
+    EXPECT_EQ(covered, (std::vector<Captured>{{true, true, false, false, {10, 10}},
+                                              {false, false, true, false, {300, 300}}}));
+    Input::Feed({E(K::PointerDown, 200, 200), E(K::PointerMove, 10, 10), E(K::PointerUp, 10, 10)});
+    EXPECT_EQ(Step(), (Snapshot{true, true, false, false, {200, 200}})) << "a press beside the cover is the game's";
+    EXPECT_EQ(Step(), (Snapshot{false, false, true, false, {10, 10}})) << "to its lift, even over the cover";
+    EXPECT_EQ(covered.size(), 2u);
+}
+
+TEST_F(InputCoverTest, ACoverThatGoesMidGestureLeavesTheGameOutOfItAndACaptureComesFirst) {
+    Input::Feed({E(K::PointerDown, 10, 10), E(K::PointerUp, 10, 10)});
+    Step();
+    area.clear();  // the strip has gone
+    EXPECT_EQ(Step(), kReleased) << "a lift of a press the game never saw is not its own";
+    EXPECT_EQ(covered.size(), 2u);
+
+    area = {{0, 0, 100, 50}};
+    Capture();
+    Input::Feed({E(K::PointerDown, 10, 10), E(K::PointerUp, 10, 10)});
+    Step();
+    Step();
+    EXPECT_EQ(covered.size(), 2u) << "a capture takes the pointer from the covers";
+    EXPECT_EQ(seen.size(), 2u);
+    Input::ReleaseCapture(this);
+    Input::RemoveCover(cover);
+    EXPECT_FALSE(Input::Covered({10, 10}));
+    Input::Feed(E(K::PointerDown, 10, 10));
+    EXPECT_TRUE(Step().down) << "without the cover the game has the press";
+}
+
 TEST(InputInstall, ReinstallingOnANewEngineStartsClean) {
     {
         Engine first;

@@ -164,18 +164,18 @@ TEST_F(ServicesTest, FilesOnDisk) {
 
 TEST_F(ServicesTest, SectionDeclaredAfterTheLoadIsCheckedThen) {
     std::string error;
-    ASSERT_TRUE(Services::LoadText(R"({"levelplay": {"fill_rate": "high", "init_delay_seconds": 2, "extra": 1}})", "late.json", error))
+    ASSERT_TRUE(Services::LoadText(R"({"attribution": {"fill_rate": "high", "init_delay_seconds": 2, "extra": 1}})", "late.json", error))
         << error;
-    EXPECT_TRUE(Services::Warnings().empty()) << "levelplay is a known section, its keys not yet declared";
+    EXPECT_TRUE(Services::Warnings().empty()) << "attribution is a known section, its keys not yet declared";
     LogCapture log;
-    DeclareAdmob("levelplay");
-    json admob = Services::Section("levelplay");
+    DeclareAdmob("attribution");
+    json admob = Services::Section("attribution");
     EXPECT_EQ(admob["fill_rate"], 1.0) << "a value of the wrong kind leaves the default";
     EXPECT_EQ(admob["init_delay_seconds"], 2);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'levelplay.fill_rate' must be a number, got a text; the default is used"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown key 'levelplay.extra'"));
-    DeclareAdmob("levelplay");  // a second stand-in of the same kind
-    EXPECT_EQ(log.Count("unknown key 'levelplay.extra'"), 1) << "each warning once";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'attribution.fill_rate' must be a number, got a text; the default is used"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown key 'attribution.extra'"));
+    DeclareAdmob("attribution");  // a second stand-in of the same kind
+    EXPECT_EQ(log.Count("unknown key 'attribution.extra'"), 1) << "each warning once";
 }
 
 TEST_F(ServicesTest, DeclaredSectionsReceiveTheirValues) {

@@ -19,12 +19,13 @@
 #include "platform/sdk/ServiceThread.h"
 #include "platform/sdk/Services.h"
 #include "platform/sdk/admob/MobileAds.h"
+#include "tests/platform/sdk/StandInFixture.h"
 
 namespace rl::testing {
 
 using namespace rl::sdk::admob;
 
-constexpr float kAdStep = 0.125f;  // exact in binary: frame counts below are exact
+constexpr float kAdStep = kStandInStep;
 
 // What the SDK told the game, in order; written on whichever thread it came.
 class Heard {
@@ -104,55 +105,15 @@ struct Loaded {
     }
 };
 
-class AdmobTest : public ::testing::Test {
+class AdmobTest : public StandInTest {
 protected:
+    AdmobTest() : StandInTest("admob", &AdmobStandIn::Reset) {}
     void SetUp() override {
-        Services::Reset();
-        AdmobStandIn::Reset();
-        Records::Clear();
-        Device::Reset();
-        engine = std::make_unique<Engine>();
-        engine->SetRealtimeFromSteps(true);
-        Input::Install(*engine);
+        StandInTest::SetUp();
         heard = std::make_unique<Heard>(Thread());
-    }
-    void TearDown() override {
-        Input::Uninstall();
-        AdmobStandIn::Reset();
-        engine.reset();
-        Services::Reset();
-        Device::Reset();
-        Records::Clear();
     }
 
     static std::shared_ptr<sdk::ServiceThread> Thread() { return sdk::ServiceThread::ForCurrentEngine("admob"); }
-
-    // The services file holds this "admob" section (and no other).
-    void Configure(const nlohmann::json& section) {
-        std::string error;
-        ASSERT_TRUE(Services::LoadText(nlohmann::json{{"admob", section}}.dump(), "test.json", error)) << error;
-    }
-    static void SetDevice(bool headless, float dpi = 160) {
-        DeviceConfig config;
-        config.headless = headless;
-        config.dpi = dpi;
-        std::string error;
-        ASSERT_TRUE(Device::Configure(config, error)) << error;
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->Step(kAdStep);
-    }
-    // Steps until `done` holds (at most `limit` frames); the frames it took.
-    template <class Done>
-    int StepUntil(Done done, int limit = 400) {
-        int frames = 0;
-        while (!done() && frames < limit) {
-            Step();
-            ++frames;
-        }
-        return frames;
-    }
 
     void Initialise() {
         std::atomic<bool> done{false};
@@ -179,7 +140,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Engine> engine;
     std::unique_ptr<Heard> heard;
 };
 

@@ -1,9 +1,10 @@
-#include "platform/sdk/admob/AdScreens.h"
+#include "platform/sdk/AdScreens.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
@@ -12,7 +13,7 @@
 #include "platform/sdk/ModalCard.h"
 #include "platform/ui/EventSystem.h"
 
-namespace rl::sdk::admob {
+namespace rl::sdk {
 
 namespace {
 
@@ -90,6 +91,12 @@ Texture* BoxTexture::Get(int w, int h, float radius, float outline, Color fill, 
 
 // ---------------------------------------------------------------- the banner strip
 
+float PixelsAt(float dp, float dpi) { return dp * dpi / 160; }
+
+float Pixels(float dp) { return PixelsAt(dp, Device::Dpi()); }
+
+float StripSide(float pixels, float most) { return std::clamp(std::round(pixels), 1.f, std::max(1.f, most)); }
+
 const Color BannerStrip::kFill = Color::Rgb(0xd8f3e6);
 const Color BannerStrip::kLine = Color::Rgb(0x9fd8bd);
 
@@ -119,11 +126,12 @@ AdPage::~AdPage() { Close(); }
 
 bool AdPage::Open(Content content, Tap onBody, Tap onClose) {
     if (open_) {
-        Log::Error("AdMob: the '{}' ad page is already open", content_.title);
+        Log::Error("{}: the '{}' ad page is already open", content_.network, content_.title);
         return false;
     }
     if (!Input::SetCapture(this, [this](const PointerSample& p, bool back) { OnInput(p, back); })) {
-        Log::Error("AdMob: the '{}' ad cannot take the screen: something else holds the input", content.title);
+        Log::Error("{}: the '{}' ad cannot take the screen: something else holds the input", content.network,
+                   content.title);
         return false;
     }
     content_ = std::move(content);
@@ -154,6 +162,21 @@ void AdPage::Close() {
     if (!passAlive_.expired())
         if (Renderer* r = Renderer::Current()) r->RemovePass(passId_);
     passAlive_.reset();
+}
+
+// The owner may close the page from a tap: it runs from a copy.
+bool AdPage::TapBody() {
+    if (!open_ || !onBody_) return false;
+    Tap tap = onBody_;
+    tap();
+    return true;
+}
+
+bool AdPage::TapClose() {
+    if (!open_ || !onClose_ || !Closable()) return false;
+    Tap tap = onClose_;
+    tap();
+    return true;
 }
 
 bool AdPage::Closable() const { return RunTime() + kTimeSlack >= content_.closableAt; }
@@ -244,4 +267,135 @@ void AdPage::Draw(DrawList& list) {
     Label(list, line_, "A tap here visits the advertiser", Style(kLineSize * s, false, kTextColor), l.line);
 }
 
-}  // namespace rl::sdk::admob
+// ---------------------------------------------------------------- the strips' layer
+
+void StripLayer::Ensure(std::shared_ptr<StripLayer>& slot, Network network) {
+    auto door = MainThreadDoor::Current();
+    if (!door) return;
+    if (slot && slot->door_.lock() == door) return;
+    slot = std::make_shared<StripLayer>(door, std::move(network));
+    door->Admit(slot);
+    std::weak_ptr<StripLayer> weak = slot;
+    Engine::Current().AddStageHook(Stage::Render, [weak] {
+        if (auto layer = weak.lock()) layer->Frame();
+    });
+    slot->coverId_ = Input::AddCover(
+        [weak] {
+            std::vector<Rect> rects;
+            if (auto layer = weak.lock())
+                for (auto& s : layer->network_.shown()) rects.push_back(s.at);
+            return rects;
+        },
+        [weak](const PointerSample& pointer) {
+            if (auto layer = weak.lock()) layer->OnPointer(pointer);
+        });
+}
+
+StripLayer::StripLayer(std::weak_ptr<MainThreadDoor> door, Network network)
+    : door_(std::move(door)), network_(std::move(network)) {}
+
+StripLayer::~StripLayer() { Leave(); }
+
+void StripLayer::Leave() {
+    if (coverId_) Input::RemoveCover(std::exchange(coverId_, 0));
+    if (!passAlive_.expired())
+        if (Renderer* r = Renderer::Current()) r->RemovePass(passId_);
+    passAlive_.reset();
+}
+
+void StripLayer::DoorClosed() {
+    Leave();
+    if (auto gone = network_.gone) gone();
+}
+
+// The pass is added once a strip shows, under whichever renderer runs then.
+void StripLayer::Frame() {
+    Renderer* r = Renderer::Current();
+    if (!r || !passAlive_.expired() || network_.shown().empty()) return;
+    auto token = std::make_shared<int>(0);
+    passAlive_ = token;
+    passId_ = r->AddScreenPass(Renderer::Pass::Overlay, kBannerOverlayOrder, [this, token](DrawList& list) {
+        (void)token;
+        Draw(list);
+    });
+}
+
+void StripLayer::Draw(DrawList& list) {
+    for (auto& s : network_.shown())
+        if (s.look) s.look->Draw(list, s.at, s.label);
+}
+
+const void* StripLayer::TopAt(Vec2 p) const {
+    const void* top = nullptr;
+    for (auto& s : network_.shown())
+        if (s.at.Contains(p)) top = s.id;
+    return top;
+}
+
+// A gesture that began on a strip: a press and a lift on the same one is a
+// tap. The full-screen ad and the modal cards take the pointer from under
+// it while they show.
+void StripLayer::OnPointer(const PointerSample& pointer) {
+    if (pointer.pressed) pressed_ = TopAt(pointer.position);
+    if (!pointer.released) return;
+    const void* pressed = std::exchange(pressed_, nullptr);
+    if (pressed && pressed == TopAt(pointer.position) && network_.tapped) network_.tapped(pressed);
+}
+
+// ---------------------------------------------------------------- the full-screen page
+
+bool FullScreenPage::ScreenTaken() { return Input::captured(); }
+
+bool FullScreenPage::Open(const std::shared_ptr<MainThreadDoor>& door, AdPage::Content content, AdPage::Tap onBody,
+                          AdPage::Tap onClose) {
+    if (!page_.Open(std::move(content), std::move(onBody), std::move(onClose))) return false;
+    if (door) door->Admit(weak_from_this());
+    // The game goes under the ad as into the background on a phone.
+    Device::SetApplicationFocused(false);
+    Device::SetApplicationPaused(true);
+    return true;
+}
+
+void FullScreenPage::Close() {
+    if (!page_.open()) return;
+    page_.Close();
+    // The game comes back from under the ad, as from the background.
+    Device::SetApplicationPaused(false);
+    Device::SetApplicationFocused(true);
+}
+
+void FullScreenPage::DoorClosed() {
+    if (!page_.open()) return;
+    page_.Close();
+    // The engine that was paused is gone; the device is no longer under an ad.
+    Device::NotePaused(false);
+    Device::NoteFocused(true);
+    EngineGone();
+}
+
+std::optional<Rect> FullScreenPage::BodyRect(const FullScreenPage* page) {
+    if (!page) return std::nullopt;
+    return page->page_.BodyRect();
+}
+
+std::optional<Rect> FullScreenPage::CloseRect(const FullScreenPage* page) {
+    if (!page) return std::nullopt;
+    return page->page_.CloseRect();
+}
+
+// ---------------------------------------------------------------- scene dumps
+
+nlohmann::json DumpedFaces(const std::optional<Rect>& strip, const std::string& fullScreen) {
+    nlohmann::json out = nlohmann::json::object();
+    if (strip) {
+        const float viewHeight = Renderer::ViewSize().y;
+        out["banner"] = {{"x", std::lround(strip->x)},
+                         {"y", std::lround(viewHeight - (strip->y + strip->h))},
+                         {"w", std::lround(strip->w)},
+                         {"h", std::lround(strip->h)}};
+    }
+    if (!fullScreen.empty()) out["fullScreen"] = fullScreen;
+    return out.empty() ? nlohmann::json() : out;
+}
+
+}  // namespace rl::sdk
