@@ -161,8 +161,8 @@ GameObject* AddSelectionMenu(GameObject* canvas) {
     scroll->content = row;
     controller->content = row;
 
-    AddIconButton("Back", menu, Art("back.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
-                  Calls(controller, &MainMenuController::BackToMain));
+    AddIconButton("Back", AddControlsPanel(menu, false), Art("back.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin},
+                  {150, 150}, Calls(controller, &MainMenuController::BackToMain));
     menu->SetActive(false);
     return menu;
 }
@@ -174,12 +174,13 @@ GameObject* AddTitle(GameObject* canvas) {
 
     AddFullArt("Background", title, Art("background.svg"))->raycastTarget = false;
     AddArt("Logo", title, Art("title.svg"), {0.5f, 1.f}, {0, -90}, {1000, 460})->raycastTarget = false;
-    AddIconButton("Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
+    GameObject* controls = AddControlsPanel(title, false);
+    AddIconButton("Play", controls, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
                   Calls(splash, &SplashManager::OpenGame), true, Idle::Breathing);
 
     // One button, two faces: the switch shows the one that matches the
     // stored setting.
-    GameObject* sound = &AddPlainButton("Sound", title, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160},
+    GameObject* sound = &AddPlainButton("Sound", controls, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160},
                                         Calls(splash, &SplashManager::ToggleSound))
                              ->gameObject();
     Image* on = AddArt("SoundOn", sound, Art("sound_on.svg"), {0.5f, 0.5f}, {0, 0}, {160, 160});
@@ -188,14 +189,15 @@ GameObject* AddTitle(GameObject* canvas) {
     splash->soundOn = &on->gameObject();
     splash->soundOff = &off->gameObject();
 
-    AddIconButton("Parental", title, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
+    AddIconButton("Parental", controls, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
                   Calls(splash, &SplashManager::OpenParental));
 
     // The grown-ups' privacy choice, there only while the consent service
     // lets them change it.
     auto* consent = title->AddComponent<Vesperlin::ModifyConsentButton>();
-    consent->_buttonObject = &AddIconButton("Consent", title, Art("privacy.svg"), {0.f, 0.f}, {kEdgeMargin, kEdgeMargin},
-                                            {130, 130}, Calls(consent, &Vesperlin::ModifyConsentButton::ButtonClick))
+    consent->_buttonObject = &AddIconButton("Consent", controls, Art("privacy.svg"), {0.f, 0.f},
+                                            {kEdgeMargin, kEdgeMargin}, {130, 130},
+                                            Calls(consent, &Vesperlin::ModifyConsentButton::ButtonClick))
                                   ->gameObject();
     return title;
 }

@@ -83,7 +83,7 @@ struct Game : ShellWorld {
 TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfASecondLater) {
     Game g;
     EXPECT_TRUE(g.Shown("Canvas/Title"));
-    EXPECT_TRUE(g.Shown("Canvas/Title/Play"));
+    EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Play"));
     EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
     EXPECT_TRUE(g.GlitterPlaying());
@@ -113,7 +113,7 @@ TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfAS
 TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
     Game g;
     g.RunToSceneTime(0.2);
-    g.Tap("Canvas/Title/Play");
+    g.Tap("Canvas/Title/SafeArea/Play");
     g.RunToSceneTime(0.98);
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
     g.RunToSceneTime(1.02);
@@ -144,8 +144,8 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.Run(0.5f);
     EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::DressingMusic));
 
-    g.Tap("MainCanvas/backButtonSeleccion");
-    g.Tap("MainCanvas/backButtonSeleccion");  // a second tap during the fade is no second trip
+    g.Tap("MainCanvas/SafeArea/backButtonSeleccion");
+    g.Tap("MainCanvas/SafeArea/backButtonSeleccion");  // a second tap during the fade is no second trip
     EXPECT_TRUE(g.Shown("GameManager/Fade"));
     g.Run(0.65f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
@@ -269,7 +269,7 @@ TEST(MenuFlow, EveryCardIsADifferentPrincessHoldingTheDressingRoomsVariants) {
 TEST(MenuFlow, TheBackArrowReturnsToTheTitleAndPlayGlidesTheRowInAgain) {
     Game g;
     g.RunToSceneTime(4.2);
-    g.Tap("Canvas/SelectionMenu/Back");
+    g.Tap("Canvas/SelectionMenu/SafeArea/Back");
     EXPECT_TRUE(g.Shown("GameManager/Fade"));
     EXPECT_TRUE(GameManager::Instance->fromFade);
     g.Run(0.55f);
@@ -277,7 +277,7 @@ TEST(MenuFlow, TheBackArrowReturnsToTheTitleAndPlayGlidesTheRowInAgain) {
     EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
     g.Run(2.f);
     EXPECT_TRUE(g.Shown("Canvas/Title")) << "the title waits for Play this time";
-    g.Tap("Canvas/Title/Play");
+    g.Tap("Canvas/Title/SafeArea/Play");
     g.Run(1.35f);
     ASSERT_TRUE(g.Shown("Canvas/SelectionMenu"));
     EXPECT_LT(RectOf(*g.Object(kRow))->anchoredPosition.x, -3000.f) << "gliding in from the far left again";
@@ -289,24 +289,24 @@ TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
     const std::string file = dir.File("settings.json");
     {
         Game g(file);
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOff"));
-        g.Tap("Canvas/Title/Sound");
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
+        g.Tap("Canvas/Title/SafeArea/Sound");
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
         EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
     }
     {
         Game g(file);
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
         EXPECT_FALSE(AudioManager::Instance->GetVolume());
         EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
-        g.Tap("Canvas/Title/Parental");  // its click comes out silent
+        g.Tap("Canvas/Title/SafeArea/Parental");  // its click comes out silent
         for (auto& s : AudioManager::Instance->fxSources()) EXPECT_EQ(s->volume(), 0.f) << s->clip()->name();
 
-        g.Tap("Canvas/Title/Sound");
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        g.Tap("Canvas/Title/SafeArea/Sound");
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
         EXPECT_EQ(Settings::GetInt("PP_SOUND", -1), 1);
     }
 }
@@ -314,7 +314,7 @@ TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
 TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
     Game g;
     EXPECT_FALSE(g.Shown("ParentalGate"));
-    g.Tap("Canvas/Title/Parental");
+    g.Tap("Canvas/Title/SafeArea/Parental");
     EXPECT_TRUE(g.Shown("ParentalGate"));
     g.Tap("ParentalGate/Close");
     EXPECT_FALSE(g.Shown("ParentalGate"));
@@ -322,7 +322,7 @@ TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
 
 TEST(MenuFlow, ThePlayButtonSwellsGentlyWhileItWaits) {
     Game g;
-    GameObject* play = g.Object("Canvas/Title/Play");
+    GameObject* play = g.Object("Canvas/Title/SafeArea/Play");
     ASSERT_NE(play, nullptr);
     float smallest = 2, largest = 0;
     for (int i = 0; i < 60; ++i) {
@@ -362,7 +362,7 @@ TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers)
     Game g;
     Canvas::UpdateAll();
     const float minTarget = 120.f * 720 / 1080;  // 120 px at 1080p
-    for (const char* path : {"Canvas/Title/Sound", "Canvas/Title/Parental", "Canvas/Title/Play"}) {
+    for (const char* path : {"Canvas/Title/SafeArea/Sound", "Canvas/Title/SafeArea/Parental", "Canvas/Title/SafeArea/Play"}) {
         SCOPED_TRACE(path);
         GameObject* object = g.Object(path);
         ASSERT_NE(object, nullptr);
@@ -378,10 +378,10 @@ TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers)
 
 TEST(MenuFlow, EveryTapBouncesAtOnce) {
     Game g;
-    GameObject* button = g.Object("Canvas/Title/Parental");
+    GameObject* button = g.Object("Canvas/Title/SafeArea/Parental");
     ASSERT_NE(button, nullptr);
     const size_t sounds = AudioManager::Instance->fxSources().size();
-    g.Tap("Canvas/Title/Parental");
+    g.Tap("Canvas/Title/SafeArea/Parental");
     EXPECT_EQ(AudioManager::Instance->fxSources().size(), sounds + 1) << "the click starts with the tap";
     g.Run(0.05f);
     EXPECT_GT(button->transform().localScale().x, 1.02f);

@@ -152,7 +152,7 @@ TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsThe
          {{"ready_after_s", 0.5},
           {"fetch_after_s", 0.5},
           {"remote", {{"cross_promo_img_android", image}, {"cross_promo_url_android", "https://example.com/more-games"}}}}}};
-    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
+    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/SafeArea/Parental\n"
                                          "at 0.4 dump " + Path("early.json") + "\n"
                                          "at 6 dump " + Path("late.json") + "\n"
                                          "at 6 screenshot " + Path("gate.png") + "\n"

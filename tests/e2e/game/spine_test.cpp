@@ -126,17 +126,17 @@ TEST_F(GameRun, AGermanDeviceStartsInEnglishAndTheStoredLanguageWinsLater) {
 }
 
 TEST_F(GameRun, SoundSwitchedOffIsRememberedByTheNextRun) {
-    Script("toggle.txt", "at 0.3 tap-object Canvas/Title/Sound\nat 0.5 dump " + Path("after-tap.json") + "\nat 0.6 quit\n");
+    Script("toggle.txt", "at 0.3 tap-object Canvas/Title/SafeArea/Sound\nat 0.5 dump " + Path("after-tap.json") + "\nat 0.6 quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("toggle.txt")}), 0);
     json afterTap = Load("after-tap.json");
-    EXPECT_TRUE(Active(afterTap, "Canvas/Title/Sound/SoundOff"));
-    EXPECT_FALSE(Active(afterTap, "Canvas/Title/Sound/SoundOn"));
+    EXPECT_TRUE(Active(afterTap, "Canvas/Title/SafeArea/Sound/SoundOff"));
+    EXPECT_FALSE(Active(afterTap, "Canvas/Title/SafeArea/Sound/SoundOn"));
     EXPECT_EQ(Load("data/settings.json")["PP_SOUND"], 0);
 
     ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "0.3", "--dump-at", "0.1:" + Path("second-run.json")}), 0);
     json second = Load("second-run.json");
-    EXPECT_TRUE(Active(second, "Canvas/Title/Sound/SoundOff")) << "the title starts with the sound-off face";
-    EXPECT_FALSE(Active(second, "Canvas/Title/Sound/SoundOn"));
+    EXPECT_TRUE(Active(second, "Canvas/Title/SafeArea/Sound/SoundOff")) << "the title starts with the sound-off face";
+    EXPECT_FALSE(Active(second, "Canvas/Title/SafeArea/Sound/SoundOn"));
 }
 
 TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
@@ -144,7 +144,7 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
            // once the row has glided in and the fade has cleared
            "at 4.3 tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
            "at 5.7 dump " + Path("dressing.json") + "\n"
-           "at 6.2 tap-object MainCanvas/backButtonSeleccion\n"
+           "at 6.2 tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
            "at 7.9 dump " + Path("back.json") + "\n"
            "at 8.0 quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("play.txt")}), 0);
@@ -162,7 +162,7 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
 // do not reach it; resumed, it goes on from where it stopped.
 TEST_F(GameRun, APausedRunStandsStillAndResumesWhereItStopped) {
     Script("pause.txt", "at 0.5 pause\n"
-                        "at 3 tap-object Canvas/Title/Sound\n"
+                        "at 3 tap-object Canvas/Title/SafeArea/Sound\n"
                         "at 5.5 dump " + Path("paused.json") + "\n"
                         "at 6 resume\n"
                         "at 6.5 dump " + Path("resumed.json") + "\n"
@@ -172,7 +172,7 @@ TEST_F(GameRun, APausedRunStandsStillAndResumesWhereItStopped) {
     json paused = Load("paused.json"), resumed = Load("resumed.json"), later = Load("later.json");
     EXPECT_NEAR(paused["time"].get<double>(), 0.5, 0.02);
     EXPECT_TRUE(Active(paused, "Canvas/Title")) << "the title's 1.3 s step waits for game time";
-    EXPECT_TRUE(Active(paused, "Canvas/Title/Sound/SoundOn")) << "a tap while paused is not the game's";
+    EXPECT_TRUE(Active(paused, "Canvas/Title/SafeArea/Sound/SoundOn")) << "a tap while paused is not the game's";
     EXPECT_NEAR(resumed["time"].get<double>(), 1.0, 0.02);
     EXPECT_TRUE(Active(resumed, "Canvas/Title"));
     EXPECT_NEAR(later["time"].get<double>(), 2.5, 0.02);
