@@ -1,9 +1,13 @@
 #pragma once
 // "MainMenu": the persistent game manager (with its fade overlay and the
-// audio manager), the title screen and the princess selection menu.
+// audio manager), the launch cover, the title screen and the princess
+// selection menu.
 //
-// The screens' edge controls stand on their SafeArea panels, inside the
-// safe area; the backgrounds reach the screen's edges.
+// The first title of a run is under the launch cover (LaunchCover/Cover,
+// a canvas of its own over the menus and under the grown-ups' gate) while
+// the ads framework's app-open check runs; the title waits for it. The
+// screens' edge controls stand on their SafeArea panels, inside the safe
+// area; the backgrounds reach the screen's edges.
 //
 // Object paths that scripts tap:
 //   Canvas/Title/SafeArea/Play       leaves the title

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "ads/AdsManager.h"
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PrincessGameScene.h"
 #include "game/scenes/PrincessPieces.h"
@@ -37,11 +38,19 @@ constexpr const char* kRow = "Canvas/SelectionMenu/Princesses/Content";
 constexpr const char* kCard0 = "Canvas/SelectionMenu/Princesses/Content/Princess 0";
 constexpr const char* kCard0Button = "Canvas/SelectionMenu/Princesses/Content/Princess 0/Button";
 
+// How the first title of the run meets the ads framework's launch cover.
+enum class Launch {
+    NoAppOpenAds,  // the title's own steps: the ads manager uses no app-open ads
+    Covered,       // as built for the game: the cover holds the title back
+    NoAdsManager,  // a build without the ads manager
+};
+
 struct Game : ShellWorld {
     double firstFrame = 0;
     int dressingRoomBuilds = 0;
 
-    explicit Game(const std::string& settingsFile = {}) : ShellWorld(settingsFile) {
+    explicit Game(const std::string& settingsFile = {}, Launch launch = Launch::NoAppOpenAds)
+        : ShellWorld(settingsFile) {
         EventSystem::Current().Reset();
         SceneManager::Register("MainMenu", BuildMainMenuScene);
         SceneManager::Register("PrincessGame", [this](Scene& scene) {
@@ -49,6 +58,10 @@ struct Game : ShellWorld {
             BuildPrincessGameScene(scene);
         });
         SceneManager::LoadScene("MainMenu");
+        // Built at once, before its first frame: the cover has not looked yet.
+        Vesperlin::AdsManager* ads = Vesperlin::AdsManager::Instance();
+        if (launch == Launch::NoAppOpenAds && ads) ads->m_useAppOpenAd = false;
+        if (launch == Launch::NoAdsManager && ads) DestroyImmediate(&ads->gameObject());
         engine.Step(kDt);
         firstFrame = engine.time();
     }
@@ -110,6 +123,60 @@ TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfAS
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
 }
 
+// The first title of a run, with the game's app-open ads: a fresh device's
+// first launch shows no ad, so the cover stays its two seconds. Under it the
+// title takes no taps, a tap on the screen lands on the cover, and the
+// title's own steps wait; after it they run as ever, from there.
+TEST(MenuFlow, TheFirstTitleWaitsUnderTheLaunchCoverAndThenGoesOnAsEver) {
+    Game g({}, Launch::Covered);
+    ASSERT_TRUE(g.Shown("LaunchCover/Cover"));
+    EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Play"));
+    Canvas::UpdateAll();
+    GameObject* play = g.Object("Canvas/Title/SafeArea/Play");
+    ASSERT_NE(play, nullptr);
+    const std::optional<Rect> at = RectOf(*play)->ScreenRect();
+    ASSERT_TRUE(at.has_value());
+    const RaycastHit hit = EventSystem::Raycast({at->x + at->w / 2, at->y + at->h / 2});
+    ASSERT_NE(hit.graphic, nullptr);
+    EXPECT_EQ(hit.graphic->gameObject().Path(), "LaunchCover/Cover") << "the cover takes the tap";
+    for (const char* path : {"Canvas/Title/SafeArea/Play", "Canvas/Title/SafeArea/Sound", "Canvas/Title/SafeArea/Parental"})
+        EXPECT_FALSE(g.Object(path)->GetComponent<Button>()->interactable) << path;
+    g.Tap("Canvas/Title/SafeArea/Parental");
+    EXPECT_FALSE(g.Shown("ParentalGate")) << "a press meant for the title does nothing under the cover";
+
+    g.RunToSceneTime(1.9);
+    EXPECT_TRUE(g.Shown("LaunchCover/Cover"));
+    EXPECT_FALSE(g.Shown("GameManager/Fade")) << "the title's 1.3 s step has not begun";
+    g.RunToSceneTime(2.05);
+    EXPECT_FALSE(g.Shown("LaunchCover/Cover"));
+    EXPECT_TRUE(g.Object("Canvas/Title/SafeArea/Play")->GetComponent<Button>()->interactable);
+    const double released = 2.0;  // the cover's two seconds from the first frame
+    g.RunToSceneTime(released + 1.28);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(released + 1.36);
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(released + 1.86);
+    EXPECT_FALSE(g.Shown("Canvas/Title"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+}
+
+// Without app-open ads, or without an ads manager at all, there is no cover:
+// the title takes taps in its first frame and keeps its own timing.
+TEST(MenuFlow, WithoutAppOpenAdsTheTitleTakesTapsFromItsFirstFrame) {
+    for (Launch launch : {Launch::NoAppOpenAds, Launch::NoAdsManager}) {
+        SCOPED_TRACE(launch == Launch::NoAdsManager ? "no ads manager" : "no app-open ads");
+        Game g({}, launch);
+        EXPECT_FALSE(g.Shown("LaunchCover/Cover"));
+        EXPECT_TRUE(g.Object("Canvas/Title/SafeArea/Play")->GetComponent<Button>()->interactable);
+        g.Tap("Canvas/Title/SafeArea/Parental");
+        EXPECT_TRUE(g.Shown("ParentalGate"));
+        g.RunToSceneTime(1.28);
+        EXPECT_FALSE(g.Shown("GameManager/Fade"));
+        g.RunToSceneTime(1.32);
+        EXPECT_TRUE(g.Shown("GameManager/Fade")) << "the title's own 1.3 s step";
+    }
+}
+
 TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
     Game g;
     g.RunToSceneTime(0.2);
@@ -127,9 +194,11 @@ TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
 }
 
+// With the game's app-open ads: the first title is covered (its first two
+// seconds), the menu it comes back to later in the run is not.
 TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitter) {
-    Game g;
-    g.RunToSceneTime(4.2);  // the row has come to rest on the first princess
+    Game g({}, Launch::Covered);
+    g.RunToSceneTime(2 + 4.2);  // after the cover, the row has come to rest on the first princess
     GameManager* gm = GameManager::Instance.Get();
     g.Tap(kCard0Button);
     g.Run(0.2f);
@@ -154,6 +223,7 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.engine.Step(ShellWorld::kDt);  // the menu's first frame
     EXPECT_FALSE(g.Shown("Canvas/Title"));
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_FALSE(g.Shown("LaunchCover/Cover")) << "one cover a run";
     EXPECT_EQ(g.GameManagers(), 1) << "the scene's own copy destroyed itself";
     EXPECT_EQ(GameManager::Instance.Get(), gm);
     g.Run(1.f);

@@ -148,18 +148,20 @@ rl::app::GameDefinition GameWithEvents(bool& loggedEarly, bool& loggedLate) {
 TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsTheEventsSent) {
     const std::string image = server.Url("/offer.png");
     std::ofstream(dir / "services.json") << json{
+        // The service and the script start where the title does: after the
+        // launch cover's two seconds on a fresh device.
         {"firebase",
-         {{"ready_after_s", 0.5},
+         {{"ready_after_s", 2.5},
           {"fetch_after_s", 0.5},
           {"remote", {{"cross_promo_img_android", image}, {"cross_promo_url_android", "https://example.com/more-games"}}}}}};
-    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/SafeArea/Parental\n"
-                                         "at 0.4 dump " + Path("early.json") + "\n"
-                                         "at 6 dump " + Path("late.json") + "\n"
-                                         "at 6 screenshot " + Path("gate.png") + "\n"
-                                         "at 6.1 tap-object ParentalGate/CrossPromo\n"
-                                         "at 6.3 tap-object ParentalGate/Close\n"
-                                         "at 6.6 screenshot " + Path("menu.png") + "\n"
-                                         "at 6.7 quit\n";
+    std::ofstream(dir / "script.txt") << "at 2.3 tap-object Canvas/Title/SafeArea/Parental\n"
+                                         "at 2.4 dump " + Path("early.json") + "\n"
+                                         "at 8 dump " + Path("late.json") + "\n"
+                                         "at 8 screenshot " + Path("gate.png") + "\n"
+                                         "at 8.1 tap-object ParentalGate/CrossPromo\n"
+                                         "at 8.3 tap-object ParentalGate/Close\n"
+                                         "at 8.6 screenshot " + Path("menu.png") + "\n"
+                                         "at 8.7 quit\n";
     const std::string data = Path("data"), input = Path("script.txt"), services = Path("services.json");
     std::vector<const char*> argv{"rosalume",   "--headless",   "--quiet",  "--scene",       "MainMenu",
                                   "--size",     "640x360",      "--data-dir", data.c_str(), "--services",
