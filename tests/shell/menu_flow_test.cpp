@@ -446,6 +446,56 @@ TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers)
     }
 }
 
+// Every shown button under `root` lies inside the device's safe area now.
+void ExpectButtonsInsideTheSafeArea(Game& g, const std::string& root, size_t atLeast) {
+    SCOPED_TRACE(root);
+    Canvas::UpdateAll();
+    const Rect safe = Device::SafeArea();
+    GameObject* top = g.Object(root);
+    ASSERT_NE(top, nullptr);
+    size_t seen = 0;
+    for (Button* b : top->GetComponentsInChildren<Button>()) {
+        const std::optional<Rect> r = RectOf(b->gameObject())->ScreenRect();
+        ASSERT_TRUE(r.has_value());
+        ++seen;
+        EXPECT_TRUE(r->x >= safe.x - 0.5f && r->y >= safe.y - 0.5f && r->x + r->w <= safe.x + safe.w + 0.5f &&
+                    r->y + r->h <= safe.y + safe.h + 0.5f)
+            << b->gameObject().Path();
+    }
+    EXPECT_GE(seen, atLeast);
+}
+
+// The phone turned the other way round while the game runs: the notch goes
+// from the left to the right, and the controls follow in the next frame, on
+// the title and in the dressing room.
+TEST(MenuFlow, EdgeControlsFollowTheSafeAreaWhenItChangesWhileTheGameRuns) {
+    const Rect notchLeft{120, 60, 1160, 660}, notchRight{0, 60, 1160, 660};
+    DeviceScreen screen(1280, 720, notchLeft);
+    Game g;
+    auto turn = [&g](Rect safe) {
+        DeviceConfig c;
+        c.screenWidth = 1280;
+        c.screenHeight = 720;
+        c.headless = true;
+        c.safeArea = safe;
+        std::string error;
+        ASSERT_TRUE(Device::Configure(c, error)) << error;
+        g.engine.Step(ShellWorld::kDt);
+    };
+    ExpectButtonsInsideTheSafeArea(g, "Canvas/Title", 3);
+    Canvas::UpdateAll();
+    const float parentalAt = RectOf(*g.Object("Canvas/Title/SafeArea/Parental"))->ScreenRect()->x;
+    turn(notchRight);
+    ExpectButtonsInsideTheSafeArea(g, "Canvas/Title", 3);
+    EXPECT_NEAR(RectOf(*g.Object("Canvas/Title/SafeArea/Parental"))->ScreenRect()->x, parentalAt - 120, 0.5f);
+
+    SceneManager::LoadScene("PrincessGame");
+    g.engine.Step(ShellWorld::kDt);
+    ExpectButtonsInsideTheSafeArea(g, "MainCanvas", 9);
+    turn(notchLeft);
+    ExpectButtonsInsideTheSafeArea(g, "MainCanvas", 9);
+}
+
 TEST(MenuFlow, EveryTapBouncesAtOnce) {
     Game g;
     GameObject* button = g.Object("Canvas/Title/SafeArea/Parental");
