@@ -1,5 +1,6 @@
 #include "game/scenes/MainMenuScene.h"
 
+#include "ads/AppOpenAdLoading.h"
 #include "ads/ModifyConsentButton.h"
 #include "game/scenes/DressingRoomParts.h"
 #include "game/scenes/MenuParts.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Settings.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -32,6 +34,10 @@ namespace {
 
 constexpr const char* kArt = "art/title/";
 constexpr Color kFadeColor = Color::Rgb(0xfff0f6);
+// The launch cover: over the menu's canvas and the cards, under the
+// grown-ups' area.
+constexpr int kCoverOrder = 400;
+constexpr Color kCoverColor = kFadeColor;
 
 std::string Art(const char* file) { return std::string(kArt) + file; }
 
@@ -121,8 +127,8 @@ GameObject* AddSelectionMenu(GameObject* canvas) {
     scroll->content = row;
     controller->content = row;
 
-    AddIconButton("Back", menu, Art("back.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
-                  Calls(controller, &MainMenuController::BackToMain));
+    AddIconButton("Back", AddControlsPanel(menu, false), Art("back.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin},
+                  {150, 150}, Calls(controller, &MainMenuController::BackToMain));
     menu->SetActive(false);
     return menu;
 }
@@ -134,30 +140,126 @@ GameObject* AddTitle(GameObject* canvas) {
 
     AddFullArt("Background", title, Art("background.svg"))->raycastTarget = false;
     AddArt("Logo", title, Art("title.svg"), {0.5f, 1.f}, {0, -90}, {1000, 460})->raycastTarget = false;
-    AddIconButton("Play", title, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
+    GameObject* controls = AddControlsPanel(title, false);
+    AddIconButton("Play", controls, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
                   Calls(splash, &SplashManager::OpenGame), true, Idle::Breathing);
 
     // One button, two faces: the switch shows the one that matches the
     // stored setting.
-    GameObject* sound = &AddPlainButton("Sound", title, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160},
+    GameObject* sound = &AddPlainButton("Sound", controls, {1.f, 1.f}, {-kEdgeMargin, -kEdgeMargin}, {160, 160},
                                         Calls(splash, &SplashManager::ToggleSound))
                              ->gameObject();
     Image* on = AddArt("SoundOn", sound, Art("sound_on.svg"), {0.5f, 0.5f}, {0, 0}, {160, 160});
     Image* off = AddArt("SoundOff", sound, Art("sound_off.svg"), {0.5f, 0.5f}, {0, 0}, {160, 160});
     on->raycastTarget = off->raycastTarget = false;
+    // The stored face from the start, as the title's component will show
+    // it: the component starts only once a launch cover is done.
+    const bool soundOn = Settings::GetInt(AudioManager::SoundKey(), 1) == 1;
+    on->gameObject().SetActive(soundOn);
+    off->gameObject().SetActive(!soundOn);
     splash->soundOn = &on->gameObject();
     splash->soundOff = &off->gameObject();
 
-    AddIconButton("Parental", title, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
+    AddIconButton("Parental", controls, Art("parental.svg"), {0.f, 1.f}, {kEdgeMargin, -kEdgeMargin}, {150, 150},
                   Calls(splash, &SplashManager::OpenParental));
 
     // The grown-ups' privacy choice, there only while the consent service
     // lets them change it.
     auto* consent = title->AddComponent<Vesperlin::ModifyConsentButton>();
-    consent->_buttonObject = &AddIconButton("Consent", title, Art("privacy.svg"), {0.f, 0.f}, {kEdgeMargin, kEdgeMargin},
-                                            {130, 130}, Calls(consent, &Vesperlin::ModifyConsentButton::ButtonClick))
+    consent->_buttonObject = &AddIconButton("Consent", controls, Art("privacy.svg"), {0.f, 0.f},
+                                            {kEdgeMargin, kEdgeMargin}, {130, 130},
+                                            Calls(consent, &Vesperlin::ModifyConsentButton::ButtonClick))
                                   ->gameObject();
     return title;
+}
+
+// The cover's look: the crown breathing in the middle of a soft screen, and
+// sparkles twinkling around it one after another, round and round.
+struct CoverSparkle {
+    const char* name;
+    Vec2 offset;  // from the crown's centre, design pixels
+    float size;
+    Color tint;
+    float at;  // when it twinkles in the clip's loop
+};
+constexpr float kCoverLoop = 1.6f;
+constexpr CoverSparkle kCoverSparkles[] = {
+    {"Sparkle1", {-300, 190}, 110, Color::Rgb(0xffe066), 0.0f},
+    {"Sparkle2", {290, 150}, 90, Color::Rgb(0xff9cc8), 0.4f},
+    {"Sparkle3", {-260, -170}, 80, Color::Rgb(0x9fd4ff), 0.8f},
+    {"Sparkle4", {310, -130}, 100, Color::Rgb(0xc7a8ff), 1.2f},
+};
+
+AnimationClip CoverClip() {
+    constexpr auto scale = [](float s) { return Vec3{s, s, 1}; };
+    AnimationClip clip("Waiting");
+    clip.LocalScale({{0, scale(1)}, {kCoverLoop / 2, scale(1.07f), Ease::InOutSine}, {kCoverLoop, scale(1), Ease::InOutSine}},
+                    "Crown");
+    for (const CoverSparkle& s : kCoverSparkles)
+        clip.LocalScale({{0, scale(0)},
+                         {s.at, scale(0)},
+                         {s.at + 0.15f, scale(1.1f), Ease::OutQuad},
+                         {s.at + 0.4f, scale(0), Ease::InQuad},
+                         {kCoverLoop, scale(0)}},
+                        s.name);
+    return clip.SetLength(kCoverLoop).Loop();
+}
+
+// The launch cover: a canvas of its own, drawn by the menu's camera over the
+// title and the selection menu and under the grown-ups' gate (the stand-ins'
+// pages draw over everything). Its screen is hidden until the component
+// shows it; while it shows it takes every tap, so nothing under it reacts.
+// Built before the title, so that its start comes before the title's own in
+// the first frame and can hold the title's timed steps from the beginning.
+Vesperlin::AppOpenAdLoading* AddLaunchCover(Camera* camera) {
+    GameObject* root = CreateUiObject("LaunchCover", nullptr);
+    Canvas* canvas = MakeCanvas(*root, kCoverOrder);
+    canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    auto* loading = root->AddComponent<Vesperlin::AppOpenAdLoading>();
+
+    GameObject* cover = CreateUiObject("Cover", root);
+    RectOf(*cover)->Stretch();
+    auto* veil = cover->AddComponent<Image>();
+    veil->color = kCoverColor;
+    veil->raycastTarget = true;
+    AddArt("Crown", cover, "art/dressing/ui/crown.svg", {0.5f, 0.5f}, {0, 20}, {440, 440})->raycastTarget = false;
+    for (const CoverSparkle& s : kCoverSparkles) {
+        Image* sparkle = AddArt(s.name, cover, "art/logo/sparkle.svg", {0.5f, 0.5f}, {s.offset.x, 20 + s.offset.y},
+                                {s.size, s.size});
+        sparkle->color = s.tint;
+        sparkle->raycastTarget = false;
+        sparkle->transform().SetLocalScale({0, 0, 1});
+    }
+    cover->AddComponent<Animator>()->AddState("Waiting", CoverClip());
+    cover->SetActive(false);  // until the component shows it
+    loading->m_loadingObject = cover;
+    return loading;
+}
+
+// While the cover is up the title waits: its buttons take no taps and its
+// timed lead to the selection menu has not begun (its component is off until
+// the cover is done). Without a cover both happen within the first frame.
+void HoldTitleUnderCover(Vesperlin::AppOpenAdLoading& loading, GameObject& title) {
+    Ref<GameObject> screen(&title);
+    auto held = std::make_shared<std::vector<Ref<Button>>>();
+    loading.m_StopApp.push_back([screen, held] {
+        GameObject* t = screen.Get();
+        if (!t) return;
+        if (auto* splash = t->GetComponent<SplashManager>()) splash->SetEnabled(false);
+        for (Button* b : t->GetComponentsInChildren<Button>(true)) {
+            if (!b->interactable) continue;
+            b->interactable = false;
+            held->emplace_back(b);
+        }
+    });
+    loading.m_InitApp.push_back([screen, held] {
+        for (auto& b : *held)
+            if (Button* button = b.Get()) button->interactable = true;
+        held->clear();
+        if (GameObject* t = screen.Get())
+            if (auto* splash = t->GetComponent<SplashManager>()) splash->SetEnabled(true);
+    });
 }
 
 }  // namespace
@@ -177,12 +279,14 @@ void BuildMainMenuScene(Scene&) {
     screen->renderMode = CanvasRenderMode::ScreenSpaceCamera;
     screen->worldCamera = camera;
     GameObject* canvas = &screen->gameObject();
+    Vesperlin::AppOpenAdLoading* cover = AddLaunchCover(camera);
     GameObject* title = AddTitle(canvas);
+    HoldTitleUnderCover(*cover, *title);
     GameObject* menu = AddSelectionMenu(canvas);
     GameObject* gate = AddParentalArea(camera);
     // The cards are hidden until the title gives way: the looks they show
     // go to GL on the first frame, so the row glides in without a stall.
-    rosalume::dressing::AddArtUploadOfScreens(canvas, {menu, gate});
+    rosalume::dressing::AddArtUploadOfScreens(canvas, {menu, gate, cover->m_loadingObject.Get()});
     auto* splash = title->GetComponent<SplashManager>();
     splash->selectionMenu = menu;
     splash->parental = gate;

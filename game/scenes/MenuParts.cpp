@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/BannerClearance.h"
+#include "ads/SafeAreaResizer.h"
 #include "platform/anim/Animator.h"
-#include "platform/device/Device.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SvgArt.h"
@@ -21,27 +22,6 @@ float ArtScale() {
     if (view.x <= 0 || view.y <= 0) return 1;
     return std::max(0.25f, std::min(view.x / kDesignWidth, view.y / kDesignHeight));
 }
-
-namespace {
-
-
-// Moves an element anchored at an edge of the screen in by the safe area's
-// inset on that edge (notches, rounded corners), in design pixels. The
-// canvases follow the screen's height, so one screen pixel is
-// kDesignHeight / height design pixels.
-Vec2 InsideSafeArea(Vec2 anchor, Vec2 offset) {
-    const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
-    if (w <= 0 || h <= 0) return offset;
-    const Rect safe = Device::SafeArea();
-    const float toDesign = kDesignHeight / h;
-    if (anchor.x == 0) offset.x += std::max(0.f, safe.x) * toDesign;
-    if (anchor.x == 1) offset.x -= std::max(0.f, w - (safe.x + safe.w)) * toDesign;
-    if (anchor.y == 0) offset.y += std::max(0.f, safe.y) * toDesign;
-    if (anchor.y == 1) offset.y -= std::max(0.f, h - (safe.y + safe.h)) * toDesign;
-    return offset;
-}
-
-}  // namespace
 
 SpritePtr ArtSprite(const std::string& svgPath, Vec2 size) {
     // `size.y` design pixels high at the canvas's 100 pixels per unit,
@@ -78,11 +58,19 @@ Image* AddArt(const std::string& name, GameObject* parent, const std::string& sv
     RectTransform* rect = RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);
     rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(InsideSafeArea(anchor, offset));
+    rect->SetAnchoredPosition(offset);
     auto* image = object->AddComponent<Image>();
     image->sprite = ArtSprite(svgPath, size);
     image->preserveAspect = true;
     return image;
+}
+
+GameObject* AddControlsPanel(GameObject* parent, bool clearOfBanner) {
+    GameObject* panel = CreateUiObject(kControlsPanel, parent);
+    RectOf(*panel)->Stretch();
+    panel->AddComponent<Vesperlin::SafeAreaResizer>();
+    if (clearOfBanner) panel->AddComponent<Vesperlin::BannerClearance>();
+    return panel;
 }
 
 Image* AddFullArt(const std::string& name, GameObject* parent, const std::string& svgPath) {
@@ -150,7 +138,7 @@ Button* AddPlainButton(const std::string& name, GameObject* parent, Vec2 anchor,
     RectTransform* rect = RectOf(*object);
     rect->SetAnchorsAndPivot(anchor);
     rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(InsideSafeArea(anchor, offset));
+    rect->SetAnchoredPosition(offset);
     auto* image = object->AddComponent<Image>();
     image->color = Color::Clear();
     return MakeButton(*image, std::move(onTap), click, Idle::Still);

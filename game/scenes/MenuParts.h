@@ -37,10 +37,17 @@ rl::Canvas* MakeCanvas(rl::GameObject& object, int sortingOrder);
 // `size` design pixels large.
 rl::SpritePtr ArtSprite(const std::string& svgPath, rl::Vec2 size);
 
+// The panel a screen's edge controls stand on, named kControlsPanel: a
+// full-screen child of `parent` kept inside the screen's safe area and,
+// with `clearOfBanner`, out of the band a shown banner takes. Art that
+// reaches the screen's edges (backgrounds) goes beside it, not on it.
+inline constexpr const char* kControlsPanel = "SafeArea";
+rl::GameObject* AddControlsPanel(rl::GameObject* parent, bool clearOfBanner);
+
 // An image of the SVG at `svgPath` (under the assets folder), anchored at
 // `anchor` of its parent (0..1, also its pivot), offset by `offset` design
-// pixels, `size` design pixels large. Anchored at an edge of a full-screen
-// parent, it also keeps clear of the screen outside the safe area.
+// pixels, `size` design pixels large. Controls at the screen's edges go on a
+// controls panel, which keeps them inside the safe area.
 rl::Image* AddArt(const std::string& name, rl::GameObject* parent, const std::string& svgPath, rl::Vec2 anchor,
                   rl::Vec2 offset, rl::Vec2 size);
 // An image covering its whole parent.

@@ -24,8 +24,6 @@ using menu::kEdgeMargin;
 namespace {
 
 constexpr float kFlashSeconds = 0.35f;
-// A bottom banner strip is about 50 dp high: the shutter stays above it.
-constexpr float kBannerClearance = 160;
 // The polaroid drawing is 400 x 460 with its picture window at 30..370 on
 // both axes (from the top left); it is shown at this share of its size.
 constexpr float kPolaroidScale = 0.7f;
@@ -162,14 +160,17 @@ Parts BuildPhotoScreen(const Setup& setup) {
     canvas->AddComponent<ShownWithScreen>()->target = parts.bgList;
     parts.bgList->SetActive(false);
 
-    Image* picture = AddPolaroid(canvas);
+    // The controls and the polaroid keep inside the safe area and out of a
+    // banner's band; the flash covers the whole screen.
+    GameObject* controls = menu::AddControlsPanel(canvas, true);
+    Image* picture = AddPolaroid(controls);
     // The shutter plays its own sound; the close action plays the dressing
     // room's click.
-    menu::AddIconButton("Shutter", canvas, "art/dressing/ui/shutter.svg", {0.5f, 0}, {0, kBannerClearance},
-                        {240, 240}, menu::Calls(controller, &PhotoCanvasController::Save), false);
-    menu::AddIconButton("NextBackground", canvas, "art/dressing/ui/next.svg", {1, 0.5f}, {-kEdgeMargin, 0},
+    menu::AddIconButton("Shutter", controls, "art/dressing/ui/shutter.svg", {0.5f, 0}, {0, kEdgeMargin}, {240, 240},
+                        menu::Calls(controller, &PhotoCanvasController::Save), false);
+    menu::AddIconButton("NextBackground", controls, "art/dressing/ui/next.svg", {1, 0.5f}, {-kEdgeMargin, 0},
                         {170, 170}, menu::Calls(controller, &PhotoCanvasController::NextBG));
-    menu::AddIconButton("Close", canvas, "art/dressing/ui/close.svg", {0, 1}, {kEdgeMargin, -kEdgeMargin},
+    menu::AddIconButton("Close", controls, "art/dressing/ui/close.svg", {0, 1}, {kEdgeMargin, -kEdgeMargin},
                         {150, 150}, setup.onClose, false);
     GameObject* flash = AddFlash(canvas);  // last: over everything
 

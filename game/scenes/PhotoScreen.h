@@ -2,21 +2,23 @@
 // The dressing room's photo mode: the screen the dressing room shows and
 // hides (its photoCanvas), and the world pieces the picture is made of.
 //
-// On the screen, pictures only: a big shutter at the bottom centre (kept
-// above a bottom banner strip), the next-background arrow on the right, the
-// close button at the top left, the last picture as a tilted polaroid at the
-// bottom left (an undeveloped, pale one until the first picture), and a
-// full-screen white flash that fades and hides itself after a third of a
+// On the screen, pictures only: a big shutter at the bottom centre, the
+// next-background arrow on the right, the close button at the top left, the
+// last picture as a tilted polaroid at the bottom left (an undeveloped, pale
+// one until the first picture), and a full-screen white flash that fades and hides itself after a third of a
 // second. In the world: four backgrounds behind the princess, covering the
 // photo view, one shown, seen only while the photo screen is; and the photo
 // camera, which rests between pictures and draws into a 1280 x 720 texture
 // for the frame of each picture.
 //
+// The controls and the polaroid stand on PhotoCanvas/SafeArea, which keeps
+// them inside the safe area and out of a shown banner's band.
+//
 // Object paths that scripts tap (the screen is hidden at start):
-//   PhotoCanvas/Shutter          takes a picture
-//   PhotoCanvas/NextBackground   shows the next background
-//   PhotoCanvas/Close            the caller's close (the dressing room's OpenCLosePhoto)
-//   PhotoCanvas/Polaroid/Picture the last picture
+//   PhotoCanvas/SafeArea/Shutter          takes a picture
+//   PhotoCanvas/SafeArea/NextBackground   shows the next background
+//   PhotoCanvas/SafeArea/Close            the caller's close (the dressing room's OpenCLosePhoto)
+//   PhotoCanvas/SafeArea/Polaroid/Picture the last picture
 //   PhotoCanvas/Flash
 #include <cstdint>
 #include <functional>

@@ -253,7 +253,9 @@ void BuildPrincessGameScene(Scene&) {
     v->cameraFocus = focus;
     v->princessPaintController = rig.controller;
     v->mainCanvas = mainCanvas;
-    BuildMenus(*v, mainCanvas);
+    // Every control of the room is at an edge: all of them stand on the
+    // panel that keeps inside the safe area and clear of the banner.
+    BuildMenus(*v, AddControlsPanel(mainCanvas, true));
     AddChangeBursts(*v);
 
     photo::Setup photo;
@@ -267,6 +269,7 @@ void BuildPrincessGameScene(Scene&) {
     AddArtUpload(buttons);
 
     auto* back = buttons->AddComponent<BackKey>();
-    if (Transform* close = v->photoCanvas->transform().Find("Close")) back->photoClose = &close->gameObject();
+    if (Transform* close = v->photoCanvas->transform().Find(std::string(kControlsPanel) + "/Close"))
+        back->photoClose = &close->gameObject();
     back->backButtons = {v->backButtonFace, v->backButtonMain, v->backButtonSeleccion};
 }

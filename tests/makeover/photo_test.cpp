@@ -414,8 +414,9 @@ TEST_F(PhotoTest, NextBackgroundWithoutBackgroundsSaysSoOnceAndDoesNothing) {
 
 class PhotoScreenTest : public PhotoTest {
 protected:
-    Button* ButtonAt(const char* path) {
-        Transform* t = parts.canvas->transform().Find(path);
+    // The screen's controls stand on its safe-area panel.
+    Button* ButtonAt(const char* name) {
+        Transform* t = parts.canvas->transform().Find(std::string("SafeArea/") + name);
         return t ? t->gameObject().GetComponent<Button>() : nullptr;
     }
     photo::Parts parts;
@@ -464,7 +465,7 @@ TEST_F(PhotoScreenTest, BuiltHiddenThenTakesAndShowsPicturesFromItsButtons) {
     EXPECT_FALSE(test::Near(besideThePrincess, kHint)) << test::Show(besideThePrincess);
     EXPECT_FALSE(parts.camFoto->enabled());
 
-    Transform* picture = parts.canvas->transform().Find("Polaroid/Picture");
+    Transform* picture = parts.canvas->transform().Find("SafeArea/Polaroid/Picture");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->gameObject().GetComponent<Image>()->sprite, parts.controller->lastFotoSprite);
 
@@ -498,6 +499,7 @@ TEST_F(PhotoScreenTest, BuiltWithoutViewCameraOrCloseActionSaysSoAndStillTakesPi
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no close action"));
     ASSERT_TRUE(parts.canvas && parts.controller);
     parts.canvas->SetActive(true);
+    ASSERT_TRUE(ButtonAt("Close") && ButtonAt("Shutter"));
     ButtonAt("Close")->Press();
     ButtonAt("Shutter")->Press();
     Frame();

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "ads/AdsManager.h"
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/PrincessGameScene.h"
 #include "game/scenes/PrincessPieces.h"
@@ -37,11 +38,19 @@ constexpr const char* kRow = "Canvas/SelectionMenu/Princesses/Content";
 constexpr const char* kCard0 = "Canvas/SelectionMenu/Princesses/Content/Princess 0";
 constexpr const char* kCard0Button = "Canvas/SelectionMenu/Princesses/Content/Princess 0/Button";
 
+// How the first title of the run meets the ads framework's launch cover.
+enum class Launch {
+    NoAppOpenAds,  // the title's own steps: the ads manager uses no app-open ads
+    Covered,       // as built for the game: the cover holds the title back
+    NoAdsManager,  // a build without the ads manager
+};
+
 struct Game : ShellWorld {
     double firstFrame = 0;
     int dressingRoomBuilds = 0;
 
-    explicit Game(const std::string& settingsFile = {}) : ShellWorld(settingsFile) {
+    explicit Game(const std::string& settingsFile = {}, Launch launch = Launch::NoAppOpenAds)
+        : ShellWorld(settingsFile) {
         EventSystem::Current().Reset();
         SceneManager::Register("MainMenu", BuildMainMenuScene);
         SceneManager::Register("PrincessGame", [this](Scene& scene) {
@@ -49,6 +58,10 @@ struct Game : ShellWorld {
             BuildPrincessGameScene(scene);
         });
         SceneManager::LoadScene("MainMenu");
+        // Built at once, before its first frame: the cover has not looked yet.
+        Vesperlin::AdsManager* ads = Vesperlin::AdsManager::Instance();
+        if (launch == Launch::NoAppOpenAds && ads) ads->m_useAppOpenAd = false;
+        if (launch == Launch::NoAdsManager && ads) DestroyImmediate(&ads->gameObject());
         engine.Step(kDt);
         firstFrame = engine.time();
     }
@@ -83,7 +96,7 @@ struct Game : ShellWorld {
 TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfASecondLater) {
     Game g;
     EXPECT_TRUE(g.Shown("Canvas/Title"));
-    EXPECT_TRUE(g.Shown("Canvas/Title/Play"));
+    EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Play"));
     EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
     EXPECT_TRUE(g.GlitterPlaying());
@@ -110,10 +123,64 @@ TEST(MenuFlow, TheTitleStaysOnePointThreeSecondsThenFadesAndTheMenuFollowsHalfAS
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
 }
 
+// The first title of a run, with the game's app-open ads: a fresh device's
+// first launch shows no ad, so the cover stays its two seconds. Under it the
+// title takes no taps, a tap on the screen lands on the cover, and the
+// title's own steps wait; after it they run as ever, from there.
+TEST(MenuFlow, TheFirstTitleWaitsUnderTheLaunchCoverAndThenGoesOnAsEver) {
+    Game g({}, Launch::Covered);
+    ASSERT_TRUE(g.Shown("LaunchCover/Cover"));
+    EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Play"));
+    Canvas::UpdateAll();
+    GameObject* play = g.Object("Canvas/Title/SafeArea/Play");
+    ASSERT_NE(play, nullptr);
+    const std::optional<Rect> at = RectOf(*play)->ScreenRect();
+    ASSERT_TRUE(at.has_value());
+    const RaycastHit hit = EventSystem::Raycast({at->x + at->w / 2, at->y + at->h / 2});
+    ASSERT_NE(hit.graphic, nullptr);
+    EXPECT_EQ(hit.graphic->gameObject().Path(), "LaunchCover/Cover") << "the cover takes the tap";
+    for (const char* path : {"Canvas/Title/SafeArea/Play", "Canvas/Title/SafeArea/Sound", "Canvas/Title/SafeArea/Parental"})
+        EXPECT_FALSE(g.Object(path)->GetComponent<Button>()->interactable) << path;
+    g.Tap("Canvas/Title/SafeArea/Parental");
+    EXPECT_FALSE(g.Shown("ParentalGate")) << "a press meant for the title does nothing under the cover";
+
+    g.RunToSceneTime(1.9);
+    EXPECT_TRUE(g.Shown("LaunchCover/Cover"));
+    EXPECT_FALSE(g.Shown("GameManager/Fade")) << "the title's 1.3 s step has not begun";
+    g.RunToSceneTime(2.05);
+    EXPECT_FALSE(g.Shown("LaunchCover/Cover"));
+    EXPECT_TRUE(g.Object("Canvas/Title/SafeArea/Play")->GetComponent<Button>()->interactable);
+    const double released = 2.0;  // the cover's two seconds from the first frame
+    g.RunToSceneTime(released + 1.28);
+    EXPECT_FALSE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(released + 1.36);
+    EXPECT_TRUE(g.Shown("GameManager/Fade"));
+    g.RunToSceneTime(released + 1.86);
+    EXPECT_FALSE(g.Shown("Canvas/Title"));
+    EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+}
+
+// Without app-open ads, or without an ads manager at all, there is no cover:
+// the title takes taps in its first frame and keeps its own timing.
+TEST(MenuFlow, WithoutAppOpenAdsTheTitleTakesTapsFromItsFirstFrame) {
+    for (Launch launch : {Launch::NoAppOpenAds, Launch::NoAdsManager}) {
+        SCOPED_TRACE(launch == Launch::NoAdsManager ? "no ads manager" : "no app-open ads");
+        Game g({}, launch);
+        EXPECT_FALSE(g.Shown("LaunchCover/Cover"));
+        EXPECT_TRUE(g.Object("Canvas/Title/SafeArea/Play")->GetComponent<Button>()->interactable);
+        g.Tap("Canvas/Title/SafeArea/Parental");
+        EXPECT_TRUE(g.Shown("ParentalGate"));
+        g.RunToSceneTime(1.28);
+        EXPECT_FALSE(g.Shown("GameManager/Fade"));
+        g.RunToSceneTime(1.32);
+        EXPECT_TRUE(g.Shown("GameManager/Fade")) << "the title's own 1.3 s step";
+    }
+}
+
 TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
     Game g;
     g.RunToSceneTime(0.2);
-    g.Tap("Canvas/Title/Play");
+    g.Tap("Canvas/Title/SafeArea/Play");
     g.RunToSceneTime(0.98);
     EXPECT_FALSE(g.Shown("GameManager/Fade"));
     g.RunToSceneTime(1.02);
@@ -127,9 +194,11 @@ TEST(MenuFlow, PlayTappedEarlyLeavesOnceAndTheTimedStepThenDoesNothing) {
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
 }
 
+// With the game's app-open ads: the first title is covered (its first two
+// seconds), the menu it comes back to later in the run is not.
 TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitter) {
-    Game g;
-    g.RunToSceneTime(4.2);  // the row has come to rest on the first princess
+    Game g({}, Launch::Covered);
+    g.RunToSceneTime(2 + 4.2);  // after the cover, the row has come to rest on the first princess
     GameManager* gm = GameManager::Instance.Get();
     g.Tap(kCard0Button);
     g.Run(0.2f);
@@ -144,8 +213,8 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.Run(0.5f);
     EXPECT_EQ(AudioManager::Instance->musicSource()->clip(), SoundSynth::Clip(GameSound::DressingMusic));
 
-    g.Tap("MainCanvas/backButtonSeleccion");
-    g.Tap("MainCanvas/backButtonSeleccion");  // a second tap during the fade is no second trip
+    g.Tap("MainCanvas/SafeArea/backButtonSeleccion");
+    g.Tap("MainCanvas/SafeArea/backButtonSeleccion");  // a second tap during the fade is no second trip
     EXPECT_TRUE(g.Shown("GameManager/Fade"));
     g.Run(0.65f);
     ASSERT_EQ(SceneManager::ActiveScene()->name(), "PrincessGame");
@@ -154,6 +223,7 @@ TEST(MenuFlow, ThePrincessGoesToTheDressingRoomAndBackSkipsTheTitleWithoutGlitte
     g.engine.Step(ShellWorld::kDt);  // the menu's first frame
     EXPECT_FALSE(g.Shown("Canvas/Title"));
     EXPECT_TRUE(g.Shown("Canvas/SelectionMenu"));
+    EXPECT_FALSE(g.Shown("LaunchCover/Cover")) << "one cover a run";
     EXPECT_EQ(g.GameManagers(), 1) << "the scene's own copy destroyed itself";
     EXPECT_EQ(GameManager::Instance.Get(), gm);
     g.Run(1.f);
@@ -269,7 +339,7 @@ TEST(MenuFlow, EveryCardIsADifferentPrincessHoldingTheDressingRoomsVariants) {
 TEST(MenuFlow, TheBackArrowReturnsToTheTitleAndPlayGlidesTheRowInAgain) {
     Game g;
     g.RunToSceneTime(4.2);
-    g.Tap("Canvas/SelectionMenu/Back");
+    g.Tap("Canvas/SelectionMenu/SafeArea/Back");
     EXPECT_TRUE(g.Shown("GameManager/Fade"));
     EXPECT_TRUE(GameManager::Instance->fromFade);
     g.Run(0.55f);
@@ -277,7 +347,7 @@ TEST(MenuFlow, TheBackArrowReturnsToTheTitleAndPlayGlidesTheRowInAgain) {
     EXPECT_FALSE(g.Shown("Canvas/SelectionMenu"));
     g.Run(2.f);
     EXPECT_TRUE(g.Shown("Canvas/Title")) << "the title waits for Play this time";
-    g.Tap("Canvas/Title/Play");
+    g.Tap("Canvas/Title/SafeArea/Play");
     g.Run(1.35f);
     ASSERT_TRUE(g.Shown("Canvas/SelectionMenu"));
     EXPECT_LT(RectOf(*g.Object(kRow))->anchoredPosition.x, -3000.f) << "gliding in from the far left again";
@@ -289,24 +359,24 @@ TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
     const std::string file = dir.File("settings.json");
     {
         Game g(file);
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOff"));
-        g.Tap("Canvas/Title/Sound");
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
+        g.Tap("Canvas/Title/SafeArea/Sound");
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
         EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
     }
     {
         Game g(file);
-        EXPECT_FALSE(g.Shown("Canvas/Title/Sound/SoundOn"));
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOff"));
+        EXPECT_FALSE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOff"));
         EXPECT_FALSE(AudioManager::Instance->GetVolume());
         EXPECT_EQ(AudioManager::Instance->musicSource()->volume(), 0.f);
-        g.Tap("Canvas/Title/Parental");  // its click comes out silent
+        g.Tap("Canvas/Title/SafeArea/Parental");  // its click comes out silent
         for (auto& s : AudioManager::Instance->fxSources()) EXPECT_EQ(s->volume(), 0.f) << s->clip()->name();
 
-        g.Tap("Canvas/Title/Sound");
-        EXPECT_TRUE(g.Shown("Canvas/Title/Sound/SoundOn"));
+        g.Tap("Canvas/Title/SafeArea/Sound");
+        EXPECT_TRUE(g.Shown("Canvas/Title/SafeArea/Sound/SoundOn"));
         EXPECT_EQ(Settings::GetInt("PP_SOUND", -1), 1);
     }
 }
@@ -314,7 +384,7 @@ TEST(MenuFlow, SoundSwitchedOffStartsTheNextRunOnTheSoundOffFaceAndSilent) {
 TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
     Game g;
     EXPECT_FALSE(g.Shown("ParentalGate"));
-    g.Tap("Canvas/Title/Parental");
+    g.Tap("Canvas/Title/SafeArea/Parental");
     EXPECT_TRUE(g.Shown("ParentalGate"));
     EXPECT_TRUE(g.Shown("ParentalGate/Numeros"));
     g.Tap("ParentalGate/Numeros/Close");
@@ -324,7 +394,7 @@ TEST(MenuFlow, TheGrownUpsButtonOpensTheGateAndItsCrossClosesIt) {
 
 TEST(MenuFlow, ThePlayButtonSwellsGentlyWhileItWaits) {
     Game g;
-    GameObject* play = g.Object("Canvas/Title/Play");
+    GameObject* play = g.Object("Canvas/Title/SafeArea/Play");
     ASSERT_NE(play, nullptr);
     float smallest = 2, largest = 0;
     for (int i = 0; i < 60; ++i) {
@@ -364,7 +434,7 @@ TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers)
     Game g;
     Canvas::UpdateAll();
     const float minTarget = 120.f * 720 / 1080;  // 120 px at 1080p
-    for (const char* path : {"Canvas/Title/Sound", "Canvas/Title/Parental", "Canvas/Title/Play"}) {
+    for (const char* path : {"Canvas/Title/SafeArea/Sound", "Canvas/Title/SafeArea/Parental", "Canvas/Title/SafeArea/Play"}) {
         SCOPED_TRACE(path);
         GameObject* object = g.Object(path);
         ASSERT_NE(object, nullptr);
@@ -378,12 +448,62 @@ TEST(MenuFlow, CornerControlsStayInsideTheSafeAreaAndLargeEnoughForSmallFingers)
     }
 }
 
+// Every shown button under `root` lies inside the device's safe area now.
+void ExpectButtonsInsideTheSafeArea(Game& g, const std::string& root, size_t atLeast) {
+    SCOPED_TRACE(root);
+    Canvas::UpdateAll();
+    const Rect safe = Device::SafeArea();
+    GameObject* top = g.Object(root);
+    ASSERT_NE(top, nullptr);
+    size_t seen = 0;
+    for (Button* b : top->GetComponentsInChildren<Button>()) {
+        const std::optional<Rect> r = RectOf(b->gameObject())->ScreenRect();
+        ASSERT_TRUE(r.has_value());
+        ++seen;
+        EXPECT_TRUE(r->x >= safe.x - 0.5f && r->y >= safe.y - 0.5f && r->x + r->w <= safe.x + safe.w + 0.5f &&
+                    r->y + r->h <= safe.y + safe.h + 0.5f)
+            << b->gameObject().Path();
+    }
+    EXPECT_GE(seen, atLeast);
+}
+
+// The phone turned the other way round while the game runs: the notch goes
+// from the left to the right, and the controls follow in the next frame, on
+// the title and in the dressing room.
+TEST(MenuFlow, EdgeControlsFollowTheSafeAreaWhenItChangesWhileTheGameRuns) {
+    const Rect notchLeft{120, 60, 1160, 660}, notchRight{0, 60, 1160, 660};
+    DeviceScreen screen(1280, 720, notchLeft);
+    Game g;
+    auto turn = [&g](Rect safe) {
+        DeviceConfig c;
+        c.screenWidth = 1280;
+        c.screenHeight = 720;
+        c.headless = true;
+        c.safeArea = safe;
+        std::string error;
+        ASSERT_TRUE(Device::Configure(c, error)) << error;
+        g.engine.Step(ShellWorld::kDt);
+    };
+    ExpectButtonsInsideTheSafeArea(g, "Canvas/Title", 3);
+    Canvas::UpdateAll();
+    const float parentalAt = RectOf(*g.Object("Canvas/Title/SafeArea/Parental"))->ScreenRect()->x;
+    turn(notchRight);
+    ExpectButtonsInsideTheSafeArea(g, "Canvas/Title", 3);
+    EXPECT_NEAR(RectOf(*g.Object("Canvas/Title/SafeArea/Parental"))->ScreenRect()->x, parentalAt - 120, 0.5f);
+
+    SceneManager::LoadScene("PrincessGame");
+    g.engine.Step(ShellWorld::kDt);
+    ExpectButtonsInsideTheSafeArea(g, "MainCanvas", 9);
+    turn(notchLeft);
+    ExpectButtonsInsideTheSafeArea(g, "MainCanvas", 9);
+}
+
 TEST(MenuFlow, EveryTapBouncesAtOnce) {
     Game g;
-    GameObject* button = g.Object("Canvas/Title/Parental");
+    GameObject* button = g.Object("Canvas/Title/SafeArea/Parental");
     ASSERT_NE(button, nullptr);
     const size_t sounds = AudioManager::Instance->fxSources().size();
-    g.Tap("Canvas/Title/Parental");
+    g.Tap("Canvas/Title/SafeArea/Parental");
     EXPECT_EQ(AudioManager::Instance->fxSources().size(), sounds + 1) << "the click starts with the tap";
     g.Run(0.05f);
     EXPECT_GT(button->transform().localScale().x, 1.02f);

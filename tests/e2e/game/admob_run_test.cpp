@@ -55,8 +55,8 @@ TEST_F(AdmobRunTest, ABannerAnInterstitialAndARewardInTheDressingRoom) {
     // 400 s played: past every phase without ads.
     std::ofstream(dir / "data" / "settings.json") << json{{AdsManager::kPlayedTimeKey, 400}}.dump();
     std::ofstream(dir / "script.txt") << "at 4 dump " + Path("banner.json") + "\n"
-                                         "at 4.2 tap-object MainCanvas/mainButtons/Open 1\n"
-                                         "at 4.6 tap-object MainCanvas/backButtonSeleccion\n"
+                                         "at 4.2 tap-object MainCanvas/SafeArea/mainButtons/Open 1\n"
+                                         "at 4.6 tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
                                          "at 5.2 dump " + Path("interstitial.json") + "\n"
                                          "at 22 quit\n";
     const std::string data = Path("data"), script = Path("script.txt"), gallery = Path("gallery");

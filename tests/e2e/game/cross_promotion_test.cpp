@@ -150,23 +150,26 @@ rl::app::GameDefinition GameWithEvents(bool& loggedEarly, bool& loggedLate) {
 TEST_F(CrossPromotionRun, TheGrownUpsCardShowsTheRemoteOfferAndTheRecordHoldsTheEventsSent) {
     const std::string image = server.Url("/offer.png");
     std::ofstream(dir / "services.json") << json{
+        // The service and the script start where the title does: after the
+        // launch cover's two seconds on a fresh device.
         {"firebase",
-         {{"ready_after_s", 0.5},
+         {{"ready_after_s", 2.5},
           {"fetch_after_s", 0.5},
           {"remote", {{"cross_promo_img_android", image}, {"cross_promo_url_android", "https://example.com/more-games"}}}}}};
-    // A grown-up opens the area and types a birth year to reach the panel.
-    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
-                                         "at 0.35 tap-object ParentalGate/Numeros/Key 1\n"
-                                         "at 0.4 tap-object ParentalGate/Numeros/Key 9\n"
-                                         "at 0.45 tap-object ParentalGate/Numeros/Key 8\n"
-                                         "at 0.5 tap-object ParentalGate/Numeros/Key 5\n"
-                                         "at 0.6 dump " + Path("early.json") + "\n"
-                                         "at 6 dump " + Path("late.json") + "\n"
-                                         "at 6 screenshot " + Path("gate.png") + "\n"
-                                         "at 6.1 tap-object ParentalGate/Info/CrossPromo\n"
-                                         "at 6.3 tap-object ParentalGate/Info/Close\n"
-                                         "at 6.8 screenshot " + Path("menu.png") + "\n"
-                                         "at 6.9 quit\n";
+    // After the launch cover, a grown-up opens the area and types a birth
+    // year to reach the panel.
+    std::ofstream(dir / "script.txt") << "at 2.3 tap-object Canvas/Title/SafeArea/Parental\n"
+                                         "at 2.35 tap-object ParentalGate/Numeros/Key 1\n"
+                                         "at 2.4 tap-object ParentalGate/Numeros/Key 9\n"
+                                         "at 2.45 tap-object ParentalGate/Numeros/Key 8\n"
+                                         "at 2.5 tap-object ParentalGate/Numeros/Key 5\n"
+                                         "at 2.6 dump " + Path("early.json") + "\n"
+                                         "at 8 dump " + Path("late.json") + "\n"
+                                         "at 8 screenshot " + Path("gate.png") + "\n"
+                                         "at 8.1 tap-object ParentalGate/Info/CrossPromo\n"
+                                         "at 8.3 tap-object ParentalGate/Info/Close\n"
+                                         "at 8.8 screenshot " + Path("menu.png") + "\n"
+                                         "at 8.9 quit\n";
     const std::string data = Path("data"), input = Path("script.txt"), services = Path("services.json");
     std::vector<const char*> argv{"rosalume",   "--headless",   "--quiet",  "--scene",       "MainMenu",
                                   "--size",     "640x360",      "--data-dir", data.c_str(), "--services",

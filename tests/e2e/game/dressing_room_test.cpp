@@ -90,15 +90,15 @@ TEST_F(DressingRoom, ScriptDressesPaintsTakesTwoPhotosAndGoesBack) {
     using V = std::vector<int>;
 
     json start = Dump("dressing-01-start.json");
-    EXPECT_TRUE(Shown(start, "MainCanvas/mainButtons"));
-    EXPECT_TRUE(Shown(start, "MainCanvas/backButtonSeleccion"));
+    EXPECT_TRUE(Shown(start, "MainCanvas/SafeArea/mainButtons"));
+    EXPECT_TRUE(Shown(start, "MainCanvas/SafeArea/backButtonSeleccion"));
     EXPECT_EQ(ShownLooks(start, Slot("dressZone")), V{0}) << "started alone, she wears the first dress";
     EXPECT_EQ(ShownLooks(start, Slot("crownsZone")), V{});
     EXPECT_EQ(ShownLooks(start, FaceSlot("lipsZone")), V{}) << "no makeup at first";
 
     json dress = Dump("dressing-02-dress.json");
-    EXPECT_TRUE(Shown(dress, "MainCanvas/dressButtons"));
-    EXPECT_FALSE(Shown(dress, "MainCanvas/mainButtons"));
+    EXPECT_TRUE(Shown(dress, "MainCanvas/SafeArea/dressButtons"));
+    EXPECT_FALSE(Shown(dress, "MainCanvas/SafeArea/mainButtons"));
     EXPECT_EQ(ShownLooks(dress, Slot("dressZone")), V{2});
 
     json crown = Dump("dressing-03-crown.json");
@@ -106,8 +106,8 @@ TEST_F(DressingRoom, ScriptDressesPaintsTakesTwoPhotosAndGoesBack) {
     EXPECT_EQ(ShownLooks(crown, Slot("dressZone")), V{2}) << "the dress stays on";
 
     json lips = Dump("dressing-04-lips.json");
-    EXPECT_TRUE(Shown(lips, "MainCanvas/lipsButtons"));
-    EXPECT_TRUE(Shown(lips, "MainCanvas/backButtonFace"));
+    EXPECT_TRUE(Shown(lips, "MainCanvas/SafeArea/lipsButtons"));
+    EXPECT_TRUE(Shown(lips, "MainCanvas/SafeArea/backButtonFace"));
     EXPECT_EQ(ShownLooks(lips, FaceSlot("lipsZone")), V{0});
 
     // The lipstick is on her lips in the screenshot: the lower lip's middle,
@@ -139,7 +139,7 @@ TEST_F(DressingRoom, ScriptDressesPaintsTakesTwoPhotosAndGoesBack) {
 
     json closed = Dump("dressing-07-closed.json");
     EXPECT_FALSE(Shown(closed, "PhotoCanvas"));
-    EXPECT_TRUE(Shown(closed, "MainCanvas/mainButtons"));
+    EXPECT_TRUE(Shown(closed, "MainCanvas/SafeArea/mainButtons"));
 
     json menu = Dump("dressing-08-menu.json");
     bool inMenu = false;
@@ -193,10 +193,10 @@ namespace {
 TEST_F(DressingRoom, BackKeyGoesBackOneStepAtATime) {
     const fs::path script = dir / "back.input";
     const std::string d = dir.string() + "/";
-    std::ofstream(script) << "at 0.5 tap-object MainCanvas/mainButtons/Open 2\n"
+    std::ofstream(script) << "at 0.5 tap-object MainCanvas/SafeArea/mainButtons/Open 2\n"
                              "at 0.8 key back\n"
                              "at 1.0 dump " + d + "back-1.json\n"
-                             "at 1.2 tap-object MainCanvas/Camera\n"
+                             "at 1.2 tap-object MainCanvas/SafeArea/Camera\n"
                              "at 2.4 dump " + d + "back-2.json\n"
                              "at 2.5 key back\n"
                              "at 3.8 dump " + d + "back-3.json\n"
@@ -210,12 +210,12 @@ TEST_F(DressingRoom, BackKeyGoesBackOneStepAtATime) {
     ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
 
     json tray = Dump("back-1.json");
-    EXPECT_TRUE(Shown(tray, "MainCanvas/mainButtons")) << "out of the crowns tray";
-    EXPECT_FALSE(Shown(tray, "MainCanvas/crownsButtons"));
+    EXPECT_TRUE(Shown(tray, "MainCanvas/SafeArea/mainButtons")) << "out of the crowns tray";
+    EXPECT_FALSE(Shown(tray, "MainCanvas/SafeArea/crownsButtons"));
     EXPECT_TRUE(Shown(Dump("back-2.json"), "PhotoCanvas"));
     json closed = Dump("back-3.json");
     EXPECT_FALSE(Shown(closed, "PhotoCanvas"));
-    EXPECT_TRUE(Shown(closed, "MainCanvas/mainButtons"));
+    EXPECT_TRUE(Shown(closed, "MainCanvas/SafeArea/mainButtons"));
     json menu = Dump("back-4.json");
     int menus = 0;
     for (auto& sc : menu["scenes"]) menus += sc == "MainMenu";

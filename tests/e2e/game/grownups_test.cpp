@@ -63,15 +63,17 @@ std::set<std::string> TextsIn(rl::LanguageCode language) {
 }
 
 TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFrame) {
-    std::ofstream(dir / "script.txt") << "at 0.3 tap-object Canvas/Title/Parental\n"
-                                         "at 0.5 tap-object ParentalGate/Numeros/Key 1\n"
-                                         "at 0.6 tap-object ParentalGate/Numeros/Key 9\n"
-                                         "at 0.7 tap-object ParentalGate/Numeros/Key 8\n"
-                                         "at 0.8 tap-object ParentalGate/Numeros/Key 5\n"
-                                         "at 3 dump " + Path("english.json") + "\n"
-                                         "at 3.3 tap-object ParentalGate/Info/Language/Right\n"
-                                         "at 3.31 dump " + Path("spanish.json") + "\n"
-                                         "at 3.5 quit\n";
+    // The title takes taps once the launch cover has gone (two seconds on a
+    // fresh device).
+    std::ofstream(dir / "script.txt") << "at 2.3 tap-object Canvas/Title/SafeArea/Parental\n"
+                                         "at 2.5 tap-object ParentalGate/Numeros/Key 1\n"
+                                         "at 2.6 tap-object ParentalGate/Numeros/Key 9\n"
+                                         "at 2.7 tap-object ParentalGate/Numeros/Key 8\n"
+                                         "at 2.8 tap-object ParentalGate/Numeros/Key 5\n"
+                                         "at 5 dump " + Path("english.json") + "\n"
+                                         "at 5.3 tap-object ParentalGate/Info/Language/Right\n"
+                                         "at 5.31 dump " + Path("spanish.json") + "\n"
+                                         "at 5.5 quit\n";
     const std::string data = Path("data"), script = Path("script.txt");
     std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360",
                                   "--language", "English", "--data-dir", data.c_str(), "--input", script.c_str()};

@@ -54,8 +54,8 @@ protected:
 
 TEST_F(LevelPlayRunTest, InRussiaTheBannerAndTheInterstitialComeThroughLevelPlayWithoutPhases) {
     std::ofstream(dir / "script.txt") << "at 4 dump " + Path("banner.json") + "\n"
-                                         "at 4.2 tap-object MainCanvas/mainButtons/Open 1\n"
-                                         "at 4.6 tap-object MainCanvas/backButtonSeleccion\n"
+                                         "at 4.2 tap-object MainCanvas/SafeArea/mainButtons/Open 1\n"
+                                         "at 4.6 tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
                                          "at 5.2 dump " + Path("interstitial.json") + "\n"
                                          "at 12 quit\n";
     const std::string data = Path("data"), script = Path("script.txt"), gallery = Path("gallery");

@@ -74,17 +74,18 @@ protected:
 };
 
 TEST_F(RatePopupRun, TheSecondVisitAsksAndRatingReachesAnalyticsAndTheStore) {
-    ASSERT_EQ(Play("at 4.3 dump " + Path("first.json") + "\n"
-                   "at 4.4 tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
-                   "at 6.5 dump " + Path("room.json") + "\n"
-                   "at 6.6 tap-object MainCanvas/backButtonSeleccion\n"
-                   "at 9.6 dump " + Path("asked.json") + "\n"
-                   "at 9.6 screenshot " + Path("asked.png") + "\n"
-                   "at 9.7 tap-object RatePopup/Popup/Card/Yes\n"
-                   "at 10.3 dump " + Path("review.json") + "\n"
-                   "at 10.3 screenshot " + Path("review.png") + "\n"
-                   "at 12.5 dump " + Path("after.json") + "\n"
-                   "at 12.6 quit\n"),
+    // The first title of the run waits two seconds under the launch cover.
+    ASSERT_EQ(Play("at 6.3 dump " + Path("first.json") + "\n"
+                   "at 6.4 tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
+                   "at 8.5 dump " + Path("room.json") + "\n"
+                   "at 8.6 tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
+                   "at 11.6 dump " + Path("asked.json") + "\n"
+                   "at 11.6 screenshot " + Path("asked.png") + "\n"
+                   "at 11.7 tap-object RatePopup/Popup/Card/Yes\n"
+                   "at 12.3 dump " + Path("review.json") + "\n"
+                   "at 12.3 screenshot " + Path("review.png") + "\n"
+                   "at 14.5 dump " + Path("after.json") + "\n"
+                   "at 14.6 quit\n"),
               0);
     json first = Load("first.json"), room = Load("room.json"), asked = Load("asked.json"), after = Load("after.json");
     EXPECT_TRUE(Active(first, "Canvas/SelectionMenu"));

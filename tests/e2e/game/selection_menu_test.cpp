@@ -24,6 +24,11 @@ using nlohmann::json;
 
 const std::string kRow = "Canvas/SelectionMenu/Princesses/Content/";
 
+// Script times from the title's start: the launch cover holds the first
+// title of a run back for two seconds (no app-open ad on a fresh device).
+constexpr double kCover = 2;
+std::string At(double t) { return "at " + std::to_string(kCover + t); }
+
 class SelectionMenuRun : public ::testing::Test {
 protected:
     fs::path dir;
@@ -78,12 +83,12 @@ protected:
 
 TEST_F(SelectionMenuRun, TheCentreCardsPrincessIsTheOneInTheDressingRoom) {
     const std::string card = kRow + "Princess 0";
-    ASSERT_EQ(Play("at 1.0 dump " + Path("title.json") + "\n"
-                   "at 2.1 dump " + Path("glide.json") + "\n"
-                   "at 4.3 dump " + Path("rest.json") + "\n"
-                   "at 4.4 tap-object " + card + "/Button\n"
-                   "at 6.5 dump " + Path("room.json") + "\n"
-                   "at 6.6 quit\n"),
+    ASSERT_EQ(Play(At(1.0) + " dump " + Path("title.json") + "\n" +
+                   At(2.1) + " dump " + Path("glide.json") + "\n" +
+                   At(4.3) + " dump " + Path("rest.json") + "\n" +
+                   At(4.4) + " tap-object " + card + "/Button\n" +
+                   At(6.5) + " dump " + Path("room.json") + "\n" +
+                   At(6.6) + " quit\n"),
               0);
     json title = Load("title.json"), glide = Load("glide.json"), rest = Load("rest.json"), room = Load("room.json");
     EXPECT_TRUE(Active(title, "Canvas/Title"));
@@ -116,10 +121,10 @@ TEST_F(SelectionMenuRun, TheCentreCardsPrincessIsTheOneInTheDressingRoom) {
 
 TEST_F(SelectionMenuRun, ADragStartingOnTheCentreCardScrollsTheRow) {
     const std::string card = kRow + "Princess 0";
-    ASSERT_EQ(Play("at 4.3 dump " + Path("before.json") + "\n"
-                   "at 4.4 drag 640 360 200 360 0.3\n"
-                   "at 6.5 dump " + Path("after.json") + "\n"
-                   "at 6.6 quit\n"),
+    ASSERT_EQ(Play(At(4.3) + " dump " + Path("before.json") + "\n" +
+                   At(4.4) + " drag 640 360 200 360 0.3\n" +
+                   At(6.5) + " dump " + Path("after.json") + "\n" +
+                   At(6.6) + " quit\n"),
               0);
     json before = Load("before.json"), after = Load("after.json");
     EXPECT_TRUE(Active(before, card + "/Outline"));

@@ -2,7 +2,9 @@
 // title's timed steps, the language chosen and stored, and the sound switch
 // remembered across runs. Those start on "MainMenu" itself: the logo hands
 // over once the menu has loaded in the background, which takes the machine's
-// time, and the title's steps are timed to the frame.
+// time, and the title's steps are timed to the frame. The first title of a
+// run waits under the launch cover, two seconds on a device without an
+// app-open ad to show: the title's own steps start from there.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,10 @@ protected:
     void Script(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
 };
 
+// How long the launch cover holds the first title of a run back.
+constexpr double kCover = 2;
+std::string At(double t) { return std::to_string(kCover + t); }
+
 static bool InScene(const json& dump, const std::string& scene) {
     for (auto& s : dump["scenes"])
         if (s == scene) return true;
@@ -109,8 +115,8 @@ TEST_F(GameRun, TheGameOpensOnTheLogoAndGoesOnToTheMenu) {
 }
 
 TEST_F(GameRun, TitleGivesWayToTheSelectionMenuAndTheLanguageIsStored) {
-    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "2.2", "--language", "Spanish", "--dump-at", "1.25:" + Path("title.json"),
-                   "--dump-at", "1.9:" + Path("menu.json")}),
+    ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", At(2.2), "--language", "Spanish", "--dump-at",
+                   At(1.25) + ":" + Path("title.json"), "--dump-at", At(1.9) + ":" + Path("menu.json")}),
               0);
     json title = Load("title.json"), menu = Load("menu.json");
     EXPECT_TRUE(Active(title, "Canvas/Title"));
@@ -129,27 +135,29 @@ TEST_F(GameRun, AGermanDeviceStartsInEnglishAndTheStoredLanguageWinsLater) {
 }
 
 TEST_F(GameRun, SoundSwitchedOffIsRememberedByTheNextRun) {
-    Script("toggle.txt", "at 0.3 tap-object Canvas/Title/Sound\nat 0.5 dump " + Path("after-tap.json") + "\nat 0.6 quit\n");
+    Script("toggle.txt", "at " + At(0.3) + " tap-object Canvas/Title/SafeArea/Sound\nat " + At(0.5) + " dump " +
+                             Path("after-tap.json") + "\nat " + At(0.6) + " quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("toggle.txt")}), 0);
     json afterTap = Load("after-tap.json");
-    EXPECT_TRUE(Active(afterTap, "Canvas/Title/Sound/SoundOff"));
-    EXPECT_FALSE(Active(afterTap, "Canvas/Title/Sound/SoundOn"));
+    EXPECT_TRUE(Active(afterTap, "Canvas/Title/SafeArea/Sound/SoundOff"));
+    EXPECT_FALSE(Active(afterTap, "Canvas/Title/SafeArea/Sound/SoundOn"));
     EXPECT_EQ(Load("data/settings.json")["PP_SOUND"], 0);
 
     ASSERT_EQ(Run({"--scene", "MainMenu", "--seconds", "0.3", "--dump-at", "0.1:" + Path("second-run.json")}), 0);
     json second = Load("second-run.json");
-    EXPECT_TRUE(Active(second, "Canvas/Title/Sound/SoundOff")) << "the title starts with the sound-off face";
-    EXPECT_FALSE(Active(second, "Canvas/Title/Sound/SoundOn"));
+    EXPECT_TRUE(Active(second, "Canvas/Title/SafeArea/Sound/SoundOff"))
+        << "the title starts with the sound-off face, under the cover too";
+    EXPECT_FALSE(Active(second, "Canvas/Title/SafeArea/Sound/SoundOn"));
 }
 
 TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
     Script("play.txt",
            // once the row has glided in and the fade has cleared
-           "at 4.3 tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
-           "at 5.7 dump " + Path("dressing.json") + "\n"
-           "at 6.2 tap-object MainCanvas/backButtonSeleccion\n"
-           "at 7.9 dump " + Path("back.json") + "\n"
-           "at 8.0 quit\n");
+           "at " + At(4.3) + " tap-object Canvas/SelectionMenu/Princesses/Content/Princess 0/Button\n"
+           "at " + At(5.7) + " dump " + Path("dressing.json") + "\n"
+           "at " + At(6.2) + " tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
+           "at " + At(7.9) + " dump " + Path("back.json") + "\n"
+           "at " + At(8.0) + " quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("play.txt")}), 0);
     json dressing = Load("dressing.json");
     bool inDressingRoom = false;
@@ -164,21 +172,21 @@ TEST_F(GameRun, ChoosingAPrincessLoadsTheDressingRoomAndBackSkipsTheTitle) {
 // time and run none of the title's timed steps, and taps meant for the game
 // do not reach it; resumed, it goes on from where it stopped.
 TEST_F(GameRun, APausedRunStandsStillAndResumesWhereItStopped) {
-    Script("pause.txt", "at 0.5 pause\n"
-                        "at 3 tap-object Canvas/Title/Sound\n"
-                        "at 5.5 dump " + Path("paused.json") + "\n"
-                        "at 6 resume\n"
-                        "at 6.5 dump " + Path("resumed.json") + "\n"
-                        "at 8 dump " + Path("later.json") + "\n"
-                        "at 8.1 quit\n");
+    Script("pause.txt", "at " + At(0.5) + " pause\n"
+                        "at " + At(3) + " tap-object Canvas/Title/SafeArea/Sound\n"
+                        "at " + At(5.5) + " dump " + Path("paused.json") + "\n"
+                        "at " + At(6) + " resume\n"
+                        "at " + At(6.5) + " dump " + Path("resumed.json") + "\n"
+                        "at " + At(8) + " dump " + Path("later.json") + "\n"
+                        "at " + At(8.1) + " quit\n");
     ASSERT_EQ(Run({"--scene", "MainMenu", "--input", Path("pause.txt")}), 0);
     json paused = Load("paused.json"), resumed = Load("resumed.json"), later = Load("later.json");
-    EXPECT_NEAR(paused["time"].get<double>(), 0.5, 0.02);
+    EXPECT_NEAR(paused["time"].get<double>(), kCover + 0.5, 0.02);
     EXPECT_TRUE(Active(paused, "Canvas/Title")) << "the title's 1.3 s step waits for game time";
-    EXPECT_TRUE(Active(paused, "Canvas/Title/Sound/SoundOn")) << "a tap while paused is not the game's";
-    EXPECT_NEAR(resumed["time"].get<double>(), 1.0, 0.02);
+    EXPECT_TRUE(Active(paused, "Canvas/Title/SafeArea/Sound/SoundOn")) << "a tap while paused is not the game's";
+    EXPECT_NEAR(resumed["time"].get<double>(), kCover + 1.0, 0.02);
     EXPECT_TRUE(Active(resumed, "Canvas/Title"));
-    EXPECT_NEAR(later["time"].get<double>(), 2.5, 0.02);
+    EXPECT_NEAR(later["time"].get<double>(), kCover + 2.5, 0.02);
     EXPECT_FALSE(Active(later, "Canvas/Title"));
     EXPECT_TRUE(Active(later, "Canvas/SelectionMenu"));
 }
