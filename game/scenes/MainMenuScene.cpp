@@ -23,6 +23,7 @@
 #include "shell/GameTextsContainer.h"
 #include "shell/MainMenuController.h"
 #include "shell/SoundSynth.h"
+#include "shell/SetImageByLang.h"
 #include "shell/SplashManager.h"
 #include "shell/UIBodyInfo.h"
 
@@ -140,6 +141,16 @@ GameObject* AddTitle(GameObject* canvas) {
 
     AddFullArt("Background", title, Art("background.svg"))->raycastTarget = false;
     AddArt("Logo", title, Art("title.svg"), {0.5f, 1.f}, {0, -90}, {1000, 460})->raycastTarget = false;
+    // The logo's subtitle, drawn in each language: a picture that follows the
+    // language the grown-ups choose.
+    const Vec2 subtitleSize{760, 96};
+    Image* subtitle = AddArt("Subtitle", title, Art("subtitle_en.svg"), {0.5f, 1.f}, {0, -530}, subtitleSize);
+    subtitle->raycastTarget = false;
+    auto* byLanguage = subtitle->gameObject().AddComponent<SetImageByLang>();
+    for (auto [language, file] : {std::pair{LanguageCode::EN, "en"}, {LanguageCode::ES, "es"}, {LanguageCode::FR, "fr"},
+                                  {LanguageCode::PT, "pt"}, {LanguageCode::IT, "it"}, {LanguageCode::DE, "de"},
+                                  {LanguageCode::RU, "ru"}})
+        byLanguage->langImages.push_back({ArtSprite(std::string(kArt) + "subtitle_" + file + ".svg", subtitleSize), language});
     GameObject* controls = AddControlsPanel(title, false);
     AddIconButton("Play", controls, Art("play.svg"), {0.5f, 0.f}, {0, 170}, {300, 300},
                   Calls(splash, &SplashManager::OpenGame), true, Idle::Breathing);

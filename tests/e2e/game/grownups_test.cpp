@@ -109,3 +109,27 @@ TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFra
 }
 
 }  // namespace
+
+namespace {
+
+// The title logo's subtitle is a picture drawn in each language.
+TEST_F(GrownUpsRun, TheTitlesSubtitleIsThePictureOfTheDevicesLanguage) {
+    for (const auto& [language, file] : {std::pair<std::string, std::string>{"Spanish", "es"}, {"Russian", "ru"}, {"German", "en"}}) {
+        SCOPED_TRACE(language);
+        fs::remove_all(dir / "data");
+        std::ofstream(dir / "script.txt") << "at 2.2 dump " + Path("title.json") + "\nat 2.3 quit\n";
+        const std::string data = Path("data"), script = Path("script.txt");
+        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360",
+                                      "--language", language.c_str(), "--data-dir", data.c_str(), "--input", script.c_str()};
+        ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
+        rl::Services::Reset();
+        const json dump = Load(Path("title.json"));
+        std::string sprite;
+        for (auto& o : dump["objects"])
+            if (o["path"] == "Canvas/Title/Subtitle" && o["sprite"].is_string()) sprite = o["sprite"];
+        // A German device starts in English.
+        EXPECT_EQ(sprite, "art/title/subtitle_" + file + ".svg");
+    }
+}
+
+}  // namespace
