@@ -37,10 +37,12 @@ void PhotoCanvasController::Save() {
 
     // A new texture for every picture: a routine still waiting to read its
     // picture keeps the one it was started with.
-    if (Has(screenshotRt != nullptr, "screenshotRt", "taking the picture"))
+    if (Has(screenshotRt != nullptr, "screenshotRt", "taking the picture")) {
         texSave = Texture::Create(screenshotRt->width(), screenshotRt->height(), TextureFormat::RGB24);
-    else
+        texSave->keepPixels = true;  // read back to be saved as a picture
+    } else {
         texSave.reset();
+    }
     // The plugin is asked before the capture, as on the phone; the answer
     // that counts is the one at save time.
     sdk::Gallery::CheckWritePermission();

@@ -36,6 +36,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (owner_) owner_->transform().Changed();
     if (owner_) Engine::Current().OnComponentEnabledChanged(this);
 }
 

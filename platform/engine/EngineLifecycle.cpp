@@ -46,6 +46,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent, Scene* sc
         // Under a dying parent the child dies with it, without hooks.
         if (!parent->IsAlive()) g->lifeState_ = Object::Life::Destroying;
         parent->children_.push_back(std::move(owned));
+        parent->transform_.Changed();
         g->RefreshHierarchy(parent->activeInHierarchy_);
     } else {
         if (!scene) {
@@ -190,6 +191,9 @@ void Engine::DestroyComponentNow(Component* c) {
         auto freed = std::move(*it);
         list.erase(it);
     }
+    // The departed component may have been the owner's watcher.
+    owner->transform_.Changed();
+    if (owner->parent_) owner->parent_->transform_.Changed();
 }
 
 void Engine::DestroyObjectTree(GameObject* root) {
@@ -198,6 +202,7 @@ void Engine::DestroyObjectTree(GameObject* root) {
     Ref<GameObject> rootRef(root);
 
     // 1. The whole tree is dying before any hook runs.
+    if (root->parent_) root->parent_->transform_.Changed();
     std::vector<Ref<GameObject>> tree;
     CollectLeavesFirst(root, tree);
     for (auto& r : tree) {
@@ -256,6 +261,7 @@ void Engine::DestroyObjectTree(GameObject* root) {
     if (it != list->end()) {
         auto freed = std::move(*it);
         list->erase(it);
+        if (root->parent_) root->parent_->transform_.Changed();
     }
 }
 

@@ -27,9 +27,9 @@ void Transform::SetPosition(Vec3 world) {
     if (auto* p = owner_->parent_) {
         Vec2 l = p->transform_.WorldToLocal().Apply(world.xy());
         float pz = p->transform_.position().z;
-        localPosition_ = {l.x, l.y, world.z - pz};
+        SetLocalPosition({l.x, l.y, world.z - pz});
     } else {
-        localPosition_ = world;
+        SetLocalPosition(world);
     }
 }
 
@@ -41,7 +41,7 @@ float Transform::rotation() const {
 
 void Transform::SetRotation(float degrees) {
     float parentRot = owner_->parent_ ? owner_->parent_->transform_.rotation() : 0;
-    localRotation_ = degrees - parentRot;
+    SetLocalRotation(degrees - parentRot);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -82,6 +82,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (it != list.end()) { owned = std::move(*it); list.erase(it); }
     };
     Scene* oldScene = self->scene_;
+    if (self->parent_) self->parent_->transform_.Changed();
     if (self->parent_) takeFrom(self->parent_->children_);
     else if (oldScene) takeFrom(oldScene->roots_);
     if (!owned) return;
@@ -102,6 +103,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
     }
+    Changed();
+    if (newParent) newParent->transform_.Changed();
     bool parentActive = newParent ? newParent->activeInHierarchy_ : true;
     self->RefreshHierarchy(parentActive);
     (void)wasActive;
@@ -149,6 +152,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = std::move((*list)[static_cast<size_t>(from)]);
     list->erase(list->begin() + from);
     list->insert(list->begin() + to, std::move(item));
+    Changed();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -180,6 +184,7 @@ std::string GameObject::Path() const {
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;
+    transform_.Changed();
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : (scene_ != nullptr);
     RefreshHierarchy(parentActive);
 }
@@ -241,6 +246,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    if (auto* w = dynamic_cast<TransformWatcher*>(raw)) transform_.SetWatcher(w);
+    transform_.Changed();
     Engine::Current().OnComponentAttached(raw);
     return raw;
 }

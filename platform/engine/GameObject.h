@@ -18,6 +18,18 @@ class Component;
 class GameObject;
 class Scene;
 
+// Told when something that places an object changes: its transform, its
+// active flag, its parent, its children or their order, its components or
+// their enabled flags. The UI keeps its layout and hit rectangles cached
+// and drops them on this signal. One watcher per transform, not owned.
+class TransformWatcher {
+public:
+    virtual void OnTransformChanged() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Position, rotation (degrees about z) and scale relative to the parent.
 class Transform {
 public:
@@ -26,11 +38,23 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        Changed();
+    }
     float localRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (degrees == localRotation_) return;
+        localRotation_ = degrees;
+        Changed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        Changed();
+    }
 
     // World space.
     Vec3 position() const;
@@ -54,8 +78,16 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling();
 
+    TransformWatcher* watcher() const { return watcher_; }
+    void SetWatcher(TransformWatcher* w) { watcher_ = w; }
+    // Tells the watcher, if any.
+    void Changed() const {
+        if (watcher_) watcher_->OnTransformChanged();
+    }
+
 private:
     GameObject* owner_;
+    TransformWatcher* watcher_ = nullptr;
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};

@@ -15,6 +15,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/detail/RasterLock.h"
 
 namespace rl {
@@ -28,7 +29,17 @@ struct Source {
 
 std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<const Source>> sources;
-std::map<std::string, TexturePtr> rasters;
+
+// Rasters by drawing, size and colours, least recently asked for first to
+// go once they pass the budget; rasters for another view size go at once.
+struct Cached {
+    TexturePtr texture;
+    uint64_t lastUse = 0;
+};
+std::map<std::string, Cached> rasters;
+size_t rasterBytes = 0;
+uint64_t useClock = 0;
+Vec2 rasterView{};
 std::set<std::string> reported;
 std::atomic<int> rasterCount{0};
 
@@ -165,7 +176,40 @@ TexturePtr Render(const Source& src, int w, int h, const std::string& css, std::
     return t;
 }
 
+// With cacheMutex held.
+void Forget(std::map<std::string, Cached>::iterator it) {
+    rasterBytes -= it->second.texture->byteSize();
+    rasters.erase(it);
+}
+
+// With cacheMutex held: drops everything for an earlier view size.
+void ForgetOtherViewSize() {
+    const Vec2 view = Renderer::ViewSize();
+    if (view == rasterView) return;
+    rasterView = view;
+    rasters.clear();
+    rasterBytes = 0;
+}
+
+// With cacheMutex held: back under the budget, rasters nobody else holds
+// first (forgetting one still shown frees nothing).
+void Trim(size_t budget) {
+    for (bool idleOnly : {true, false}) {
+        while (rasterBytes > budget) {
+            auto oldest = rasters.end();
+            for (auto it = rasters.begin(); it != rasters.end(); ++it)
+                if ((!idleOnly || it->second.texture.use_count() == 1) &&
+                    (oldest == rasters.end() || it->second.lastUse < oldest->second.lastUse))
+                    oldest = it;
+            if (oldest == rasters.end()) break;
+            Forget(oldest);
+        }
+    }
+}
+
 }  // namespace
+
+size_t SvgArt::cacheBudgetBytes = 48u << 20;
 
 std::string SvgArt::SlotStylesheet(const ColorSlots& slots) {
     std::string css;
@@ -188,7 +232,14 @@ TexturePtr SvgArt::Rasterize(std::string_view path, int width, int height, const
     std::string key = std::string(path) + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" + css;
     {
         std::lock_guard lock(cacheMutex);
-        if (auto it = rasters.find(key); it != rasters.end()) return it->second;
+        ForgetOtherViewSize();
+        if (auto it = rasters.find(key); it != rasters.end()) {
+            if (it->second.texture->restorable()) {
+                it->second.lastUse = ++useClock;
+                return it->second.texture;
+            }
+            Forget(it);  // its pixels went with a GL context
+        }
     }
     auto src = LoadSource(std::string(path));
     TexturePtr t;
@@ -205,7 +256,12 @@ TexturePtr SvgArt::Rasterize(std::string_view path, int width, int height, const
     if (!t) t = Placeholder(width, height);
     else t->name = std::string(path);
     std::lock_guard lock(cacheMutex);
-    return rasters.emplace(key, t).first->second;
+    auto [it, added] = rasters.emplace(key, Cached{t, 0});
+    if (added) rasterBytes += t->byteSize();
+    it->second.lastUse = ++useClock;
+    TexturePtr out = it->second.texture;
+    Trim(cacheBudgetBytes);
+    return out;
 }
 
 SpritePtr SvgArt::MakeSprite(std::string_view path, float worldHeight, float pixelsPerUnit, const ColorSlots& slots,
@@ -266,9 +322,15 @@ void SvgArt::ClearCache() {
     std::lock_guard lock(cacheMutex);
     sources.clear();
     rasters.clear();
+    rasterBytes = 0;
     reported.clear();
 }
 
 int SvgArt::rasterizations() { return rasterCount.load(); }
+
+size_t SvgArt::cachedBytes() {
+    std::lock_guard lock(cacheMutex);
+    return rasterBytes;
+}
 
 }  // namespace rl

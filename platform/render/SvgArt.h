@@ -7,6 +7,11 @@
 // "slot-NAME-line" takes a darker shade of it as its stroke (the outline
 // rule of the art). Slot names are letters, digits, '-' and '_'.
 //
+// Rasters are cached up to cacheBudgetBytes (the least recently asked for go
+// first, those no sprite holds before those still shown), and the cache is
+// emptied when the view changes size: art is rasterised for the size it is
+// shown at, so the old sizes will not be asked for again.
+//
 // A missing or broken file logs one error naming it and gives a placeholder
 // (a pink and white checkerboard with a cross), never a crash. Rasterising is
 // thread-safe (background scene loads); textures reach GL when drawn.
@@ -44,6 +49,9 @@ public:
     static void ClearCache();
     // Number of rasterisations done (tests: a cache hit adds none).
     static int rasterizations();
+    // Bytes of pixels the raster cache holds, and the most it keeps.
+    static size_t cachedBytes();
+    static size_t cacheBudgetBytes;
 };
 
 }  // namespace rl

@@ -77,9 +77,13 @@ void Texture::SetPixel(int x, int y, Color c) {
 void Texture::Fill(Color c) {
     uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
     int bpp = bytesPerPixel();
+    // Every pixel is written: no need to fetch a dropped copy first.
+    if (cpuDropped_ || gpuNewer_) {
+        pixels_.assign(byteSize(), 0);
+        cpuDropped_ = gpuNewer_ = false;
+    }
     uint8_t* d = mutableData();
     for (size_t i = 0; i < pixels_.size(); i += bpp) std::memcpy(d + i, px, bpp);
-    gpuNewer_ = false;
 }
 
 void Texture::SetFilterLinear(bool linear) {
@@ -99,6 +103,11 @@ uint32_t Texture::GlTexture() {
         gl_ = 0;
         cpuDirty_ = true;
         filterDirty_ = true;
+        if (cpuDropped_) {
+            Log::Error("Texture '{}': its pixels went with the GL context that held them; drawn clear", name);
+            pixels_.assign(byteSize(), 0);
+            cpuDropped_ = gpuNewer_ = false;
+        }
     }
     if (!gl_) {
         EnsureCpu();
@@ -145,12 +154,29 @@ void Texture::Upload() {
         }
     glCoverage_ = x1 < 0 ? Rect{} : Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
                                           static_cast<float>(y1 - y0 + 1)};
+    DropPixelsIfUnneeded();
+}
+
+void Texture::DropPixelsIfUnneeded() {
+    if (keepPixels || byteSize() < kDropPixelsBytes) return;
+    std::vector<uint8_t>().swap(pixels_);
+    cpuDropped_ = true;
+}
+
+bool Texture::restorable() const {
+    return !cpuDropped_ || (gl_ && glGeneration_ == gl::Generation() && gl::HasContext());
 }
 
 void Texture::EnsureCpu() const {
-    if (!gpuNewer_) return;
+    if (!gpuNewer_ && !cpuDropped_) return;
+    const bool fromGl = gl::HasContext() && gl_ && glGeneration_ == gl::Generation();
+    if (cpuDropped_) {
+        pixels_.assign(byteSize(), 0);
+        cpuDropped_ = false;
+        if (!fromGl) Log::Error("Texture '{}': its pixels went with the GL context that held them; read as clear", name);
+    }
     gpuNewer_ = false;
-    if (!gl::HasContext() || !gl_) return;
+    if (!fromGl) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint fbo = 0;

@@ -8,6 +8,13 @@
 // CPU writes (SetPixel, mutableData) reach GL at Apply(). ReadPixels copies
 // from the active render texture on the GPU and refreshes the CPU copy only
 // when somebody reads it, so a bake that only draws the result pays one copy.
+//
+// Once uploaded, a texture of kDropPixelsBytes or more lets its CPU pixels go
+// (the driver holds its own copy) unless keepPixels is set. Reading or
+// editing them later copies them back from GL, on the main thread while the
+// context lives; textures read often (photos, tests that look at pixels)
+// set keepPixels. Small textures keep theirs: they outlive contexts as
+// shared stock (dots, caps) and cost little.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,11 +49,19 @@ public:
     int bytesPerPixel() const { return format_ == TextureFormat::RGBA32 ? 4 : 3; }
     bool hasAlpha() const { return format_ == TextureFormat::RGBA32; }
     std::string name;
+    // The CPU pixels stay after upload.
+    bool keepPixels = false;
+    static constexpr size_t kDropPixelsBytes = 64 * 1024;
 
     // ---- CPU pixels ----
     const uint8_t* data() const;
     uint8_t* mutableData();  // marks the texture as needing Apply()
-    size_t byteSize() const { return pixels_.size(); }
+    size_t byteSize() const { return static_cast<size_t>(width_) * height_ * bytesPerPixel(); }
+    // The CPU copy is held now (false once dropped after an upload).
+    bool holdsPixels() const { return !cpuDropped_; }
+    // The pixels can still be had: held, or in a GL texture of the living
+    // context (caches drop textures that lost them with a context).
+    bool restorable() const;
     Color GetPixel(int x, int y) const;  // outside the texture: clear
     void SetPixel(int x, int y, Color c);
     void Fill(Color c);
@@ -83,6 +98,7 @@ public:
 private:
     void EnsureCpu() const;
     void Upload();
+    void DropPixelsIfUnneeded();
 
     int width_, height_;
     TextureFormat format_;
@@ -93,6 +109,7 @@ private:
     bool filterDirty_ = true;
     bool cpuDirty_ = true;           // CPU pixels newer than GL
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
+    mutable bool cpuDropped_ = false;  // the CPU copy was let go after an upload
     bool glOpaque_ = false;
     Rect glCoverage_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
 };

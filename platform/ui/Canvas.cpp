@@ -160,11 +160,32 @@ Vec2 Canvas::WorldToScreen(Vec2 world) const {
     return world;
 }
 
+Canvas::Placement Canvas::CurrentPlacement() const {
+    Placement p;
+    p.scale = ScaleFactor();
+    p.pixels = PixelSize();
+    if (Camera* cam = eventCamera()) {
+        p.camera = cam;
+        p.onScreen = !cam->targetTexture;
+        p.cameraPosition = cam->transform().position();
+        p.cameraSize = cam->orthographicSize;
+        p.planeDistance = planeDistance;
+    }
+    if (Transform* parent = transform().parent()) {
+        Affine2 m = parent->LocalToWorld();
+        const float values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+        std::copy(std::begin(values), std::end(values), std::begin(p.parent));
+    }
+    return p;
+}
+
 void Canvas::UpdateLayout() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt || !isRootCanvas()) return;
-    float scale = ScaleFactor();
-    Vec2 px = PixelSize();
+    const Placement now = CurrentPlacement();
+    if (tracked_ && !rt->dirty() && laidOut_ == now) return;
+    float scale = now.scale;
+    Vec2 px = now.pixels;
     rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
     rt->anchoredPosition = {};
     rt->sizeDelta = {px.x / scale, px.y / scale};
@@ -184,7 +205,22 @@ void Canvas::UpdateLayout() {
     t.SetLocalScale({parentScale.x ? s / parentScale.x : s, parentScale.y ? s / parentScale.y : s, 1});
     t.SetRotation(0);
     t.SetPosition(centre);
-    RectTransform::LayoutTree(gameObject());
+    tracked_ = RectTransform::LayoutTree(gameObject());
+    laidOut_ = now;
+    hitsStale_ = true;
+    ++layouts_;
+}
+
+const HitRects& Canvas::hitRects() {
+    auto* rt = GetComponent<RectTransform>();
+    const Placement now = CurrentPlacement();
+    if (hitsStale_ || !tracked_ || !rt || rt->dirty() || hitsAt_ != now) {
+        hits_.Build(gameObject());
+        hitsAt_ = now;
+        hitsStale_ = false;
+        ++hitBuilds_;
+    }
+    return hits_;
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {

@@ -14,10 +14,16 @@
 //
 // Only root canvases (no Canvas above them) act; a Canvas further down is
 // part of its parent's tree.
+//
+// A root canvas keeps its layout and its hit rectangles until its tree is
+// marked dirty (see RectTransform) or where it sits changes: the screen or
+// target size, the scale, the camera and the canvas's parent.
+#include <optional>
 #include <vector>
 
 #include "platform/engine/Object.h"
 #include "platform/render/Renderable.h"
+#include "platform/ui/HitRects.h"
 
 namespace rl {
 
@@ -54,8 +60,15 @@ public:
     Vec2 ScreenToWorld(Vec2 screen) const;
     Vec2 WorldToScreen(Vec2 world) const;
 
-    // Sizes and places the canvas for its screen, then lays out its tree.
+    // Sizes and places the canvas for its screen, then lays out its tree,
+    // unless nothing changed since the last time.
     void UpdateLayout();
+    // The tree's hit rectangles as it stands now (rebuilt when stale).
+    const HitRects& hitRects();
+    // How many times the tree was laid out, and the hit rectangles built
+    // (tests of the cache).
+    int layouts() const { return layouts_; }
+    int hitBuilds() const { return hitBuilds_; }
     // Every enabled root canvas, in creation order.
     static std::vector<Canvas*> RootCanvases();
     // Lays out every enabled root canvas (before hit tests and dumps).
@@ -73,7 +86,29 @@ public:
     void DrawTree(DrawList& list);
 
 private:
+    // Everything outside the tree that the layout and the hit rectangles
+    // depend on.
+    struct Placement {
+        float scale = 0;
+        Vec2 pixels{};
+        const Camera* camera = nullptr;
+        bool onScreen = true;
+        Vec3 cameraPosition{};
+        float cameraSize = 0;
+        float planeDistance = 0;
+        float parent[6] = {};
+        bool operator==(const Placement&) const = default;
+    };
+    Placement CurrentPlacement() const;
     static void EnsureOverlayPass();
+
+    std::optional<Placement> laidOut_;
+    bool tracked_ = false;  // the last layout found every element marked
+    HitRects hits_;
+    std::optional<Placement> hitsAt_;
+    bool hitsStale_ = true;
+    int layouts_ = 0;
+    int hitBuilds_ = 0;
 };
 
 }  // namespace rl

@@ -27,42 +27,6 @@ bool HasHandler(const GameObject& g, PointerEventKind kind) {
     return false;
 }
 
-// Graphics under the point in drawing order (bottom first). Children of a
-// mask that does not contain the point cannot be hit. Transforms and sizes
-// are carried down the walk, so no element walks up the tree for them.
-struct HitWalk {
-    Vec2 worldPoint;
-    Canvas* canvas;
-    std::vector<RaycastHit>* out;
-
-    void Visit(GameObject& node, const Affine2& parentWorld, bool hasParentRect, Vec2 parentSize) const {
-        if (!node.activeSelf()) return;
-        const Transform& t = node.transform();
-        const Vec3 scale = t.localScale();
-        const Affine2 world = parentWorld * Affine2::Trs(t.localPosition().xy(), t.localRotation(), {scale.x, scale.y});
-        RectTransform* rt = RectOf(node);
-        Vec2 size{};
-        Rect rect{};
-        std::optional<Vec2> local;
-        if (rt) {
-            size = rt->SizeIn(hasParentRect ? parentSize : Vec2{});
-            rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
-            if (world.a * world.d - world.b * world.c != 0) local = world.Inverse().Apply(worldPoint);
-        }
-        bool masked = false;
-        for (auto& c : node.components()) {
-            if (c->IsDestroying() || !c->enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-                if (g->raycastTarget && local && g->HitTestLocal(*local, rect)) out->push_back({g, canvas});
-            } else if (dynamic_cast<RectMask*>(c.get()) && rt) {
-                masked = true;
-            }
-        }
-        if (masked && !(local && rect.Contains(*local))) return;
-        for (auto& child : node.children()) Visit(*child, world, rt != nullptr, size);
-    }
-};
-
 GameObject* ObjectOf(const RaycastHit& hit) { return hit.graphic ? &hit.graphic->gameObject() : nullptr; }
 
 EventSystem::CoverTest g_coverTest = nullptr;  // main thread
@@ -84,19 +48,19 @@ void EventSystem::SetCoverTest(CoverTest test) { g_coverTest = test; }
 std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) {
     std::vector<RaycastHit> all;
     if (g_coverTest && g_coverTest(screen)) return all;
+    std::vector<Graphic*> hits;
     for (Canvas* c : Canvas::TopFirst()) {
-        std::vector<RaycastHit> hits;
-        GameObject& root = c->gameObject();
-        Transform* parent = root.transform().parent();
-        HitWalk{c->ScreenToWorld(screen), c, &hits}.Visit(root, parent ? parent->LocalToWorld() : Affine2{}, false, {});
-        all.insert(all.end(), hits.rbegin(), hits.rend());
+        hits.clear();
+        c->hitRects().All(c->ScreenToWorld(screen), hits);
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it) all.push_back({*it, c});
     }
     return all;
 }
 
 RaycastHit EventSystem::Raycast(Vec2 screen) {
-    auto all = RaycastAll(screen);
-    return all.empty() ? RaycastHit{} : all.front();
+    for (Canvas* c : Canvas::TopFirst())
+        if (Graphic* g = c->hitRects().Top(c->ScreenToWorld(screen))) return {g, c};
+    return {};
 }
 
 GameObject* EventSystem::FindHandler(GameObject* from, PointerEventKind kind) {

@@ -24,6 +24,8 @@ void LayoutGroup::LayoutIn(Vec2 own) {
     ++layouts_;
 
     const int main = axis_, cross = 1 - axis_;
+    const Padding padding = this->padding;
+    const float spacing = this->spacing;
     const float padMain = main == 0 ? padding.left + padding.right : padding.top + padding.bottom;
     const float padCross = cross == 0 ? padding.left + padding.right : padding.top + padding.bottom;
     auto along = [](Vec2 v, int axis) { return axis == 0 ? v.x : v.y; };
@@ -51,7 +53,7 @@ void LayoutGroup::LayoutIn(Vec2 own) {
         innerMain = total;
     }
 
-    const Vec2 frac = AnchorFractions(childAlignment);  // x: left..right, y: top..bottom
+    const Vec2 frac = AnchorFractions(static_cast<TextAnchor>(childAlignment));  // x: left..right, y: top..bottom
     const float fracMain = main == 0 ? frac.x : frac.y;
     const float fracCross = cross == 0 ? frac.x : frac.y;
     const float startMain = main == 0 ? padding.left : padding.top;

@@ -16,6 +16,30 @@ GameObject* CreateUiObject(std::string name, GameObject* parent) {
     return g;
 }
 
+RectField& RectField::operator=(Vec2 v) {
+    if (v == static_cast<const Vec2&>(*this)) return *this;
+    static_cast<Vec2&>(*this) = v;
+    owner_->MarkDirty();
+    return *this;
+}
+
+RectTransform::~RectTransform() {
+    Transform& t = gameObject().transform();
+    if (t.watcher() == this) t.SetWatcher(nullptr);
+}
+
+// Marks up to the first element already marked: an element is marked only
+// while everything above it is (layout clears children before parents).
+void RectTransform::MarkDirty() {
+    dirty_ = true;
+    for (GameObject* g = gameObject().parent(); g; g = g->parent()) {
+        auto* rt = dynamic_cast<RectTransform*>(g->transform().watcher());
+        if (!rt) continue;
+        if (rt->dirty_) return;
+        rt->dirty_ = true;
+    }
+}
+
 RectTransform* RectTransform::parentRect() const {
     GameObject* p = gameObject().parent();
     return p ? RectOf(*p) : nullptr;
@@ -62,8 +86,10 @@ void RectTransform::SetSizeDelta(Vec2 s) {
 void RectTransform::SetSizeAlongAxis(int axis, float wanted) {
     Vec2 parentSize{};
     if (RectTransform* p = parentRect()) parentSize = p->size();
-    if (axis == 0) sizeDelta.x = wanted - parentSize.x * (anchorMax.x - anchorMin.x);
-    else sizeDelta.y = wanted - parentSize.y * (anchorMax.y - anchorMin.y);
+    Vec2 s = sizeDelta;
+    if (axis == 0) s.x = wanted - parentSize.x * (anchorMax.x - anchorMin.x);
+    else s.y = wanted - parentSize.y * (anchorMax.y - anchorMin.y);
+    sizeDelta = s;
 }
 
 void RectTransform::SetSize(Vec2 s) {
@@ -155,16 +181,17 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
     return local && rect().Contains(*local);
 }
 
-void RectTransform::LayoutTree(GameObject& root) {
+bool RectTransform::LayoutTree(GameObject& root) {
     RectTransform* parent = root.parent() ? RectOf(*root.parent()) : nullptr;
-    LayoutNode(root, parent != nullptr, parent ? parent->size() : Vec2{});
+    return LayoutNode(root, parent != nullptr, parent ? parent->size() : Vec2{});
 }
 
 // Top down, each element placed in its parent's size as just computed, so
 // no element walks up the tree for it.
-void RectTransform::LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize) {
-    if (!node.activeInHierarchy()) return;
+bool RectTransform::LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize) {
+    if (!node.activeInHierarchy()) return true;
     RectTransform* rt = RectOf(node);
+    bool tracked = rt != nullptr;
     if (rt && hasParentRect) rt->ApplyIn(parentSize);
     const Vec2 inParent = hasParentRect ? parentSize : Vec2{};
     Vec2 own = rt ? rt->SizeIn(inParent) : Vec2{};
@@ -175,7 +202,10 @@ void RectTransform::LayoutNode(GameObject& node, bool hasParentRect, Vec2 parent
             grouped = true;
         }
     if (grouped && rt) own = rt->SizeIn(inParent);  // a fitting group may have resized it
-    for (auto& child : node.children()) LayoutNode(*child, rt != nullptr, own);
+    for (auto& child : node.children()) tracked = LayoutNode(*child, rt != nullptr, own) && tracked;
+    // Children first, so a mark made meanwhile below still finds this one set.
+    if (rt) rt->dirty_ = false;
+    return tracked;
 }
 
 }  // namespace rl

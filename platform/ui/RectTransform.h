@@ -10,24 +10,52 @@
 // next Apply(), so both ways of moving an element work.
 //
 // Units are the canvas's: screen pixels divided by the canvas scale factor.
+//
+// Layout and hit rectangles are cached per canvas. An element is marked
+// dirty, with every element above it, by whatever can move, size, show, hide
+// or reorder it: an assignment to one of its fields, a change of its
+// Transform, its active flag, its parent, its children or their order, or
+// its components. A canvas lays out again only when it is dirty or its
+// screen or scale changed. Assign the fields whole: writing one coordinate
+// (sizeDelta.x = ...) bypasses the mark.
 #include <optional>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
 namespace rl {
 
 class Canvas;
 class Camera;
+class RectTransform;
 
-class RectTransform : public Component {
+// A Vec2 field of a RectTransform: reads as a Vec2, and an assignment that
+// changes it marks its element dirty.
+class RectField : public Vec2 {
 public:
+    RectField(RectTransform* owner, Vec2 v) : Vec2(v), owner_(owner) {}
+    RectField(const RectField&) = delete;
+    RectField& operator=(const RectField& o) { return *this = static_cast<const Vec2&>(o); }
+    RectField& operator=(Vec2 v);
+    RectField& operator+=(Vec2 v) { return *this = static_cast<const Vec2&>(*this) + v; }
+    RectField& operator-=(Vec2 v) { return *this = static_cast<const Vec2&>(*this) - v; }
+
+private:
+    RectTransform* owner_;
+};
+
+class RectTransform : public Component, public TransformWatcher {
+public:
+    RectTransform() = default;
+    ~RectTransform() override;
+
     // ---- fields ----
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0, 0};
-    Vec2 sizeDelta{100, 100};
+    RectField anchorMin{this, {0.5f, 0.5f}};
+    RectField anchorMax{this, {0.5f, 0.5f}};
+    RectField pivot{this, {0.5f, 0.5f}};
+    RectField anchoredPosition{this, {0, 0}};
+    RectField sizeDelta{this, {100, 100}};
 
     // The element's rectangle in its own space (the pivot at 0, 0).
     Rect rect() const;
@@ -76,14 +104,25 @@ public:
 
     // Lays out this element and everything under it: Apply(), then layout
     // groups, then the children, top down. Inactive objects are skipped.
-    static void LayoutTree(GameObject& root);
+    // False when an active object in the tree has no RectTransform: nothing
+    // marks a change of its Transform, so the tree's cache cannot be trusted.
+    static bool LayoutTree(GameObject& root);
+
+    // Marks this element and the elements above it as needing layout (what
+    // layout groups whose settings changed, and code that changes what the
+    // marks do not see, call).
+    void MarkDirty();
+    // Something under this element changed since it was last laid out.
+    bool dirty() const { return dirty_; }
+    void OnTransformChanged() override { MarkDirty(); }
 
 private:
     void ApplyIn(Vec2 parentSize);
-    static void LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize);
+    static bool LayoutNode(GameObject& node, bool hasParentRect, Vec2 parentSize);
 
     bool hasWritten_ = false;
     Vec2 lastWritten_{};
+    bool dirty_ = true;
 };
 
 // Creates a UI object with a RectTransform under a parent.
