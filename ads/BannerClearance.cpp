@@ -106,8 +106,8 @@ void BannerClearance::Apply(float lift, float drop) {
     rl::RectTransform* panel = Panel.Get();
     const float p = panel->pivot.y;
     // The bottom edge up by `lift`, the top edge down by `drop`.
-    panel->sizeDelta.y = m_baseHeight - lift - drop;
-    panel->anchoredPosition.y = m_baseY + lift * (1 - p) - drop * p;
+    panel->sizeDelta = rl::Vec2{panel->sizeDelta.x, m_baseHeight - lift - drop};
+    panel->anchoredPosition = rl::Vec2{panel->anchoredPosition.x, m_baseY + lift * (1 - p) - drop * p};
 }
 
 }  // namespace Vesperlin

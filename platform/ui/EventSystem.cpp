@@ -58,6 +58,7 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) {
 }
 
 RaycastHit EventSystem::Raycast(Vec2 screen) {
+    if (g_coverTest && g_coverTest(screen)) return {};
     for (Canvas* c : Canvas::TopFirst())
         if (Graphic* g = c->hitRects().Top(c->ScreenToWorld(screen))) return {g, c};
     return {};

@@ -16,8 +16,8 @@
 // or reorder it: an assignment to one of its fields, a change of its
 // Transform, its active flag, its parent, its children or their order, or
 // its components. A canvas lays out again only when it is dirty or its
-// screen or scale changed. Assign the fields whole: writing one coordinate
-// (sizeDelta.x = ...) bypasses the mark.
+// screen or scale changed. The fields are assigned whole (their coordinates
+// read only), so no change slips past the mark.
 #include <optional>
 
 #include "platform/engine/Component.h"
@@ -35,6 +35,10 @@ class RectTransform;
 class RectField : public Vec2 {
 public:
     RectField(RectTransform* owner, Vec2 v) : Vec2(v), owner_(owner) {}
+    // Read-only coordinates: a field is assigned whole, so that every change
+    // marks its element (writing one coordinate would slip past the mark).
+    const float& x = Vec2::x;
+    const float& y = Vec2::y;
     RectField(const RectField&) = delete;
     RectField& operator=(const RectField& o) { return *this = static_cast<const Vec2&>(o); }
     RectField& operator=(Vec2 v);
