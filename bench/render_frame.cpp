@@ -1,7 +1,10 @@
 // Frame time of a reference scene at 1280x720 against the fill limit of the
-// same run: the time to draw as many pixels as the scene covers with
-// full-screen alpha-blended textured quads (one texture, no masks, no state
-// changes). The two are measured alternately so that machine noise hits both.
+// same run: the time to draw as many pixels as the scene puts inside the
+// view (quads cut to the target; what lies off screen costs the rasteriser
+// nothing and is not counted) with the plain blended textured quad program
+// of FillLimit.h (no cut-off, one texture, no masks, no state changes). The
+// two are measured alternately so that machine noise hits both. Goal: the
+// frame <= 1.2 x the fill limit.
 //
 // Scene: a full-screen background, 40 sprites of 256 to 512 pixels (10
 // rotated, 10 scaled), 500 mask pieces in 3 groups revealing 3 colour layers,
@@ -16,6 +19,7 @@
 #include <random>
 
 #include "bench/BenchStats.h"
+#include "bench/FillLimit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -119,42 +123,42 @@ void BM_ReferenceFrameVsFillLimit(benchmark::State& state) {
     Renderer& r = *Renderer::Current();
     for (int i = 0; i < 5; ++i) engine.Step(1.f / 60);  // uploads and warm-up
     glFinish();
-    double scenePixels = r.lastFrameStats().pixels;
-    double screens = scenePixels / (kW * kH);
+    const DrawList::Stats stats = r.lastFrameStats();
+    const double screens = stats.visiblePixels / (kW * kH), askedScreens = stats.pixels / (kW * kH);
 
-    auto fillTexture = Solid(kW, kH, Color(1, 1, 1, 0.5f))->texture();
-    auto fill = [&] {
-        DrawList& d = r.drawList();
-        RenderTexture& view = display->view();
-        d.Begin(view.GlFramebuffer(), kW, kH, {0, 0, kW, kH});
-        double left = screens;
-        while (left > 0) {
-            float part = static_cast<float>(std::min(left, 1.0));
-            d.DrawRect(fillTexture.get(), {0, 0, kW, kH * part}, Color(1, 1, 1, 0.5f), {0, 0, 1, part});
-            left -= 1;
-        }
-        d.End();
-    };
-
-    std::vector<double> frames, fills;
+    bench::FillLimit fill(kW, kH);
+    std::vector<double> frames, fills, frameCpu, fillCpu;
     for (auto _ : state) {
+        const double c0 = bench::CpuMillis();
         auto t0 = bench::Clock::now();
         engine.Step(1.f / 60);
         glFinish();
+        const double c1 = bench::CpuMillis();
         auto t1 = bench::Clock::now();
-        fill();
+        fill.Draw(display->view().GlFramebuffer(), screens);
         glFinish();
+        const double c2 = bench::CpuMillis();
         auto t2 = bench::Clock::now();
         frames.push_back(bench::Millis(t1 - t0));
         fills.push_back(bench::Millis(t2 - t1));
+        frameCpu.push_back(c1 - c0);
+        fillCpu.push_back(c2 - c1);
     }
-    double frameMedian = bench::Percentile(frames, 0.5), fillMedian = bench::Percentile(fills, 0.5);
+    const double frameMedian = bench::Percentile(frames, 0.5), fillMedian = bench::Percentile(fills, 0.5);
+    const double cpuMedian = bench::Percentile(frameCpu, 0.5), fillCpuMedian = bench::Percentile(fillCpu, 0.5);
     state.counters["frame_median_ms"] = frameMedian;
     state.counters["frame_p99_ms"] = bench::Percentile(frames, 0.99);
     state.counters["fill_median_ms"] = fillMedian;
-    state.counters["screens_of_pixels"] = screens;
-    state.counters["draw_calls"] = r.lastFrameStats().drawCalls;
-    state.counters["ratio_to_fill"] = fillMedian > 0 ? frameMedian / fillMedian : 0;  // goal <= 1.5
+    state.counters["frame_cpu_ms"] = cpuMedian;
+    state.counters["fill_cpu_ms"] = fillCpuMedian;
+    state.counters["visible_screens"] = screens;
+    state.counters["asked_screens"] = askedScreens;  // quads' whole area, off-screen parts included
+    state.counters["opaque_screens"] = stats.opaquePixels / (kW * kH);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["ratio_to_fill"] = fillMedian > 0 ? frameMedian / fillMedian : 0;  // goal <= 1.2
+    state.counters["cpu_ratio_to_fill"] = fillCpuMedian > 0 ? cpuMedian / fillCpuMedian : 0;
+    bench::TableRow("render_frame 1280x720 wall", frameMedian, fillMedian, 1.2);
+    bench::TableRow("render_frame 1280x720 cpu", cpuMedian, fillCpuMedian, 1.2);
     Renderer::Uninstall();
 }
 BENCHMARK(BM_ReferenceFrameVsFillLimit)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -27,6 +27,7 @@
 #include "platform/device/Device.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/Display.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/sdk/Services.h"
 #include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/consent/Consent.h"
@@ -136,6 +137,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     // Headless real time is the sum of the steps, so that a run replays
     // exactly; the run's limits and tasks count it (see RunLimits.h).
     engine.SetRealtimeFromSteps(opt.headless);
+    ParticleSystem::SetReplaySeeds(opt.headless);
 
     DeviceConfig device;
     device.screenWidth = display->width();

@@ -25,17 +25,16 @@ void main() {
 }
 )";
 
+// Colour: no cut-off, so the rasteriser never waits for the shader to
+// decide whether a fragment lives (only the mask programs need one).
 const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform float uCutoff;
 out vec4 outColor;
 void main() {
-    vec4 c = texture(uTexture, vUv) * vColor;
-    if (c.a < uCutoff) discard;
-    outColor = c;
+    outColor = texture(uTexture, vUv) * vColor;
 }
 )";
 
@@ -92,12 +91,13 @@ void DrawList::EnsureGl() {
         p.id = gl::BuildProgram(kVertexShader, fragments[i], error);
         if (!p.id) {
             // Without the colour program nothing is drawn; without the mask
-            // ones masks go through the colour program, which does the same.
+            // ones masks go through the colour program, which has no cut-off:
+            // they take their whole quads.
             if (i == kColour) {
                 Log::Error("Renderer: shader program failed: {}", error);
                 return;
             }
-            Log::Warning("Renderer: mask program {} failed ({}); masks use the colour program", i, error);
+            Log::Error("Renderer: mask program {} failed ({}); masks take their whole quads", i, error);
             continue;
         }
         p.scaleOffset = glGetUniformLocation(p.id, "uScaleOffset");
@@ -225,6 +225,45 @@ int DrawList::ProgramFor(const State& s) const {
     return programs_[wanted].id ? wanted : kColour;
 }
 
+namespace {
+void SetBlend(bool on) {
+    if (on) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+}
+
+// Area of a convex quad cut to a rectangle (Sutherland-Hodgman).
+double AreaInside(const Vec2 quad[4], Rect r) {
+    std::vector<Vec2> poly(quad, quad + 4), next;
+    auto cut = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) next.push_back(a);
+            if (ia != ib) next.push_back(cross(a, b));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](float x) {
+        return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](float y) {
+        return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    const float x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
+    cut([x0](Vec2 p) { return p.x >= x0; }, atX(x0));
+    cut([x1](Vec2 p) { return p.x <= x1; }, atX(x1));
+    cut([y0](Vec2 p) { return p.y >= y0; }, atY(y0));
+    cut([y1](Vec2 p) { return p.y <= y1; }, atY(y1));
+    double twice = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+}  // namespace
+
 void DrawList::Apply(const State& s) {
     if (appliedValid_ && s == applied_) return;
     // The colour program is bound at Begin.
@@ -238,17 +277,17 @@ void DrawList::Apply(const State& s) {
         p.cutoffValue = s.cutoff;
         p.cutoffValid = true;
     }
-    if (!appliedValid_ || s.stencil != applied_.stencil || s.group != applied_.group) {
+    if (!appliedValid_ || s.stencil != applied_.stencil || s.group != applied_.group || s.blend != applied_.blend) {
         GLuint bit = 1u << s.group;
         switch (s.stencil) {
             case 0:
-                glEnable(GL_BLEND);
+                SetBlend(s.blend);
                 glDisable(GL_STENCIL_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 break;
             case 1:
             case 2:
-                glEnable(GL_BLEND);
+                SetBlend(s.blend);
                 glEnable(GL_STENCIL_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glStencilMask(0);
@@ -282,13 +321,38 @@ void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Re
         s.texture = 0;
         s.cutoff = -1;
     }
+    // A fragment of alpha 1 replaces what lies below it, blended or not:
+    // opaque art is drawn without blending. Filtering reads up to a texel
+    // beyond the quad's texture rectangle, so that texel counts too.
+    if (s.stencil < 3 && a == 255) {
+        if (!texture) {
+            s.blend = false;
+        } else {
+            const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+            const float u0 = std::min(uv.x, uv.x + uv.w) * tw, u1 = std::max(uv.x, uv.x + uv.w) * tw;
+            const float v0 = std::min(uv.y, uv.y + uv.h) * th, v1 = std::max(uv.y, uv.y + uv.h) * th;
+            s.blend = !texture->OpaqueWithin({u0 - 1, v0 - 1, u1 - u0 + 2, v1 - v0 + 2});
+        }
+    }
     Use(s);
     if (vertices_.size() >= static_cast<size_t>(kMaxQuadsPerBatch) * 4) Flush();
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
     Vec2 e1 = corners[1] - corners[0], e2 = corners[3] - corners[0];
     float area = std::fabs(e1.x * e2.y - e1.y * e2.x);
-    stats_.pixels += area * (width_ / view_.w) * (height_ / view_.h);
+    const float px = width_ / view_.w, py = height_ / view_.h;
+    stats_.pixels += area * px * py;
+    // What the rasteriser can reach: the part inside the target and the clip.
+    Vec2 inPixels[4];
+    for (int i = 0; i < 4; ++i) inPixels[i] = {(corners[i].x - view_.x) * px, (corners[i].y - view_.y) * py};
+    Rect reach{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    if (clip_) {
+        const float x0 = std::max(reach.x, clip_->x), y0 = std::max(reach.y, clip_->y);
+        const float x1 = std::min(reach.x + reach.w, clip_->x + clip_->w), y1 = std::min(reach.y + reach.h, clip_->y + clip_->h);
+        reach = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    stats_.visiblePixels += AreaInside(inPixels, reach);
+    if (!s.blend) stats_.opaquePixels += AreaInside(inPixels, reach);
     ++stats_.quads;
 }
 

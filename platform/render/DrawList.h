@@ -56,7 +56,9 @@ public:
     struct Stats {
         int drawCalls = 0;
         int quads = 0;
-        double pixels = 0;  // area covered by quads, in target pixels
+        double pixels = 0;         // area covered by quads, in target pixels
+        double visiblePixels = 0;  // the part of it inside the target (and the clip)
+        double opaquePixels = 0;   // of which drawn without blending
     };
     const Stats& stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
@@ -78,6 +80,7 @@ private:
         int stencil = 0;  // 0 none, 1 inside, 2 outside, 3 write, 4 write the whole quad
         int group = 0;
         float cutoff = -1;
+        bool blend = true;  // false: every fragment has alpha 1
         bool operator==(const State&) const = default;
     };
     void Use(const State& s);
@@ -94,7 +97,7 @@ private:
     Rect view_;
     std::optional<Rect> clip_;
     Stats stats_;
-    // Colour: textured and tinted. Mask: the cut-off test on the alpha only.
+    // Colour: textured and tinted, blended unless the quad is opaque. Mask: the cut-off test on the alpha only.
     // Fill: masks whose every fragment passes the cut-off, without texture or
     // discard, so the rasteriser writes the stencil without shading.
     enum { kColour, kMask, kFill, kPrograms };

@@ -18,10 +18,18 @@ const SpritePtr& DefaultDot() {
     return dot;
 }
 
+bool replaySeeds = false;
+uint32_t lastReplaySeed = 0;
+
 Color Mix(Color a, Color b, float t) {
     return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
 }  // namespace
+
+void ParticleSystem::SetReplaySeeds(bool on) {
+    replaySeeds = on;
+    lastReplaySeed = 0;
+}
 
 void ParticleSystem::Awake() {
     if (playOnAwake) Play();
@@ -32,7 +40,7 @@ void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 float ParticleSystem::Random(float lo, float hi) {
     if (hi < lo) std::swap(lo, hi);  // a negative spread means the same as a positive one
     if (!seeded_) {
-        rng_.seed(seed ? seed : std::random_device{}());
+        rng_.seed(seed ? seed : replaySeeds ? ++lastReplaySeed : std::random_device{}());
         seeded_ = true;
     }
     return std::uniform_real_distribution<float>(lo, hi)(rng_);

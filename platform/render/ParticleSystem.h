@@ -41,7 +41,12 @@ public:
     SimulationSpace space = SimulationSpace::Local;
     int maxParticles = 1000;
     SpritePtr sprite;            // none: a soft round dot
-    uint32_t seed = 0;           // 0: a different sequence each run
+    uint32_t seed = 0;           // 0: a different sequence each run (see below)
+
+    // Runs that must replay exactly (headless, fixed step) give the systems
+    // without a seed of their own the seeds 1, 2, 3... in the order they
+    // first draw, so the same run shows the same sparkles.
+    static void SetReplaySeeds(bool on);
 
     void Play();
     void Stop();   // stops emitting; live particles finish

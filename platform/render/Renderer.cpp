@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -35,6 +37,28 @@ Rect Around(const Affine2& m, Rect b) {
         y1 = std::max(y1, p.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Union(Rect a, Rect b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+Rect Intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// The part of a sprite (its own space) around its texels with alpha above
+// zero, one texel wider for filtering; the whole sprite when unknown.
+Rect CoveredPart(const Sprite& sprite) {
+    const Rect r = sprite.rect(), cov = sprite.texture()->glCoverage(), b = sprite.localBounds();
+    const float x0 = std::max(r.x, cov.x - 1), x1 = std::min(r.x + r.w, cov.x + cov.w + 1);
+    const float y0 = std::max(r.y, cov.y - 1), y1 = std::min(r.y + r.h, cov.y + cov.h + 1);
+    if (!(cov.w > 0 && cov.h > 0) || x1 <= x0 || y1 <= y0) return {b.x, b.y, 0, 0};
+    const float ppu = sprite.pixelsPerUnit();
+    return {b.x + (x0 - r.x) / ppu, b.y + (y0 - r.y) / ppu, (x1 - x0) / ppu, (y1 - y0) / ppu};
 }
 
 // Where a camera's renderers read each mask group's stencil. A mask piece
@@ -78,10 +102,6 @@ private:
         bool any = false, unbounded = false;
         Rect bounds;
     };
-    static Rect Union(Rect a, Rect b) {
-        const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-        return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-    }
     std::array<Group, DrawList::kMaxMaskGroups> groups_{};
     float margin_ = 0;
 };
@@ -180,6 +200,8 @@ void Renderer::RenderOverlays() {
     lastStats_.drawCalls += list_.stats().drawCalls;
     lastStats_.quads += list_.stats().quads;
     lastStats_.pixels += list_.stats().pixels;
+    lastStats_.visiblePixels += list_.stats().visiblePixels;
+    lastStats_.opaquePixels += list_.stats().opaquePixels;
     glFlush();
 }
 
@@ -243,7 +265,10 @@ void Renderer::RenderCamera(Camera& cam) {
         if (a->alphaCutoff != b->alphaCutoff) return a->alphaCutoff < b->alphaCutoff;
         return a->sprite->texture().get() < b->sprite->texture().get();
     });
-    const MaskReaders readers(drawn, cam, *target, HasCameraPasses());
+    const bool passes = HasCameraPasses();
+    const MaskReaders readers(drawn, cam, *target, passes);
+    // Where each group's stencil bit may be set: around the masks drawn.
+    std::array<std::optional<Rect>, DrawList::kMaxMaskGroups> written{};
     for (SpriteMask* m : masks) {
         if (m->maskGroup < 0 || m->maskGroup >= DrawList::kMaxMaskGroups) {
             Log::Warning("SpriteMask on '{}': mask group {} outside 0..7", m->gameObject().name(), m->maskGroup);
@@ -253,11 +278,52 @@ void Renderer::RenderCamera(Camera& cam) {
         if (!readers.Reads(m->maskGroup, Around(toWorld, m->sprite->localBounds()))) continue;
         list_.BeginMaskWrite(m->maskGroup, m->alphaCutoff);
         list_.DrawSprite(*m->sprite, toWorld, Color::White());
+        // With no cut-off even its clear texels mark the stencil.
+        const Rect b = Around(toWorld, m->alphaCutoff > 0 ? CoveredPart(*m->sprite) : m->sprite->localBounds());
+        auto& w = written[m->maskGroup];
+        w = w ? Union(*w, b) : b;
     }
     list_.EndMaskWrite();
+
+    // Each renderer is drawn in its turn; one that can change only a small
+    // part of its quad (a colour layer seen through a small feature's masks,
+    // baked paint covering a corner of its texture) is clipped to that part,
+    // so the rasteriser leaves the rest alone. What the camera's target holds
+    // afterwards is bounded the same way.
+    const Rect view = cam.WorldRect();
+    const float toPx = static_cast<float>(target->width()) / view.w, toPy = static_cast<float>(target->height()) / view.h;
+    auto toPixels = [&](Rect w) {
+        // One pixel wider on each side: filtering and the rounding of edges.
+        const float x0 = std::floor((w.x - view.x) * toPx) - 1, y0 = std::floor((w.y - view.y) * toPy) - 1;
+        const float x1 = std::ceil((w.x + w.w - view.x) * toPx) + 1, y1 = std::ceil((w.y + w.h - view.y) * toPy) + 1;
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    std::optional<Rect> drewAt;  // world units
+    bool drewEverywhere = passes || cam.clearFlags == CameraClear::Nothing ||
+                          (cam.clearFlags == CameraClear::SolidColor && cam.backgroundColor.a > 0);
     for (Renderable* r : drawn) {
+        std::optional<Rect> reach;  // world units
+        if (r->maskInteraction == MaskInteraction::VisibleInsideMask) {
+            reach = written[std::clamp(r->maskGroup, 0, DrawList::kMaxMaskGroups - 1)];
+            if (!reach) continue;  // no mask of its group: nothing of it shows
+        }
+        auto* sprite = dynamic_cast<SpriteRenderer*>(r);
+        Rect whole{};
+        if (sprite) {
+            Rect b;
+            if (!sprite->CoverageBounds(b)) continue;  // leaves every pixel as it was
+            whole = sprite->WorldBounds();
+            reach = reach ? Intersect(*reach, b) : b;
+            if (!(reach->w > 0 && reach->h > 0)) continue;
+        }
+        if (!reach) drewEverywhere = true;
+        else drewAt = drewAt ? Union(*drewAt, *reach) : *reach;
+        // A clip breaks the batch: worth it when it saves a good part.
+        const bool clip = reach && (!sprite || reach->w * reach->h < 0.6f * whole.w * whole.h);
         list_.SetMaskInteraction(r->maskInteraction, r->maskGroup);
+        if (clip) list_.SetClip(toPixels(*reach));
         r->Draw(list_, cam);
+        if (clip) list_.SetClip(std::nullopt);
     }
     list_.SetMaskInteraction(MaskInteraction::None, 0);
 
@@ -273,7 +339,16 @@ void Renderer::RenderCamera(Camera& cam) {
         list_.SetClip(std::nullopt);
     }
     list_.End();
-    target->colorTexture()->MarkGpuWritten();
+    const TexturePtr& colour = target->colorTexture();
+    const Rect all{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())};
+    if (drewEverywhere || !drewAt) {
+        colour->MarkGpuWritten(drewEverywhere ? all : Rect{});
+    } else {
+        const Rect px = toPixels(*drewAt);
+        const float x0 = std::max(px.x, 0.f), y0 = std::max(px.y, 0.f);
+        const float x1 = std::min(px.x + px.w, all.w), y1 = std::min(px.y + px.h, all.h);
+        colour->MarkGpuWritten(x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{});
+    }
 }
 
 }  // namespace rl

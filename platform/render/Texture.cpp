@@ -139,21 +139,33 @@ void Texture::Upload() {
     cpuDirty_ = false;
     gpuNewer_ = false;
     glOpaque_ = true;
+    glTranslucent_ = {};
     glCoverage_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     if (!hasAlpha()) return;
-    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;    // alpha above 0
+    int tx0 = width_, ty0 = height_, tx1 = -1, ty1 = -1;  // alpha below 255
     const uint8_t* p = pixels_.data() + 3;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x, p += 4) {
-            if (*p != 255) glOpaque_ = false;
+            if (*p != 255) {
+                tx0 = std::min(tx0, x);
+                tx1 = std::max(tx1, x);
+                ty0 = std::min(ty0, y);
+                ty1 = std::max(ty1, y);
+            }
             if (*p == 0) continue;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
             y1 = std::max(y1, y);
         }
-    glCoverage_ = x1 < 0 ? Rect{} : Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
-                                          static_cast<float>(y1 - y0 + 1)};
+    auto box = [](int a0, int b0, int a1, int b1) {
+        return a1 < 0 ? Rect{} : Rect{static_cast<float>(a0), static_cast<float>(b0), static_cast<float>(a1 - a0 + 1),
+                                       static_cast<float>(b1 - b0 + 1)};
+    };
+    glOpaque_ = tx1 < 0;
+    glTranslucent_ = box(tx0, ty0, tx1, ty1);
+    glCoverage_ = box(x0, y0, x1, y1);
     DropPixelsIfUnneeded();
 }
 
@@ -236,7 +248,27 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
     glBindTexture(GL_TEXTURE_2D, name);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, destX, destY, sx, sy, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
-    MarkGpuWritten();
+    // What is covered now: the source's covered part of the copied rectangle,
+    // moved to its place, and what was covered outside that rectangle.
+    const Rect from0 = from->colorTexture()->glCoverage();
+    const float cx0 = std::max(from0.x, static_cast<float>(sx)), cy0 = std::max(from0.y, static_cast<float>(sy));
+    const float cx1 = std::min(from0.x + from0.w, static_cast<float>(sx + w));
+    const float cy1 = std::min(from0.y + from0.h, static_cast<float>(sy + h));
+    Rect covered{};
+    if (cx1 > cx0 && cy1 > cy0)
+        covered = {cx0 - sx + destX, cy0 - sy + destY, cx1 - cx0, cy1 - cy0};
+    const bool whole = destX == 0 && destY == 0 && w == width_ && h == height_;
+    const Rect old = glCoverage_;
+    if (!whole && old.w > 0 && old.h > 0) {
+        if (!(covered.w > 0 && covered.h > 0)) {
+            covered = old;
+        } else {
+            const float x0 = std::min(old.x, covered.x), y0 = std::min(old.y, covered.y);
+            covered = {x0, y0, std::max(old.x + old.w, covered.x + covered.w) - x0,
+                       std::max(old.y + old.h, covered.y + covered.h) - y0};
+        }
+    }
+    MarkGpuWritten(covered);
     gl::CheckErrors("Texture::ReadPixels");
 }
 

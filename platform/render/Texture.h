@@ -82,17 +82,31 @@ public:
     // The GL texture name, created or refreshed as needed; 0 without a context.
     uint32_t GlTexture();
     // Something drew into the GL texture: the CPU copy is refreshed when read.
-    void MarkGpuWritten() {
+    // `coverage` bounds the texels with alpha above zero after the drawing
+    // (texels, origin bottom left), when the one who drew knows it.
+    void MarkGpuWritten() { MarkGpuWritten({0, 0, static_cast<float>(width_), static_cast<float>(height_)}); }
+    void MarkGpuWritten(Rect coverage) {
         gpuNewer_ = true;
         glOpaque_ = !hasAlpha();
-        glCoverage_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        glTranslucent_ = glOpaque_ ? Rect{} : Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        glCoverage_ = coverage;
     }
     // Every texel of the GL side has full alpha: an RGB texture, or pixels
     // uploaded so. Unknown (false) once the GPU wrote an RGBA texture.
     bool glOpaque() const { return glOpaque_; }
+    // Every texel of the GL side within `texels` (origin bottom left) has
+    // full alpha. Decided when the pixels are uploaded; unknown (false) once
+    // the GPU wrote an RGBA texture.
+    bool OpaqueWithin(Rect texels) const {
+        const Rect& t = glTranslucent_;
+        if (!(t.w > 0 && t.h > 0)) return true;
+        return texels.x + texels.w <= t.x || t.x + t.w <= texels.x || texels.y + texels.h <= t.y ||
+               t.y + t.h <= texels.y;
+    }
     // The texels of the GL side with alpha above zero lie in this rectangle
     // (texels, origin bottom left; empty when there are none); the whole
-    // texture until uploaded or once the GPU wrote it.
+    // texture until uploaded or once the GPU wrote it, unless the drawing
+    // said where it drew.
     Rect glCoverage() const { return glCoverage_; }
 
 private:
@@ -111,6 +125,8 @@ private:
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
     mutable bool cpuDropped_ = false;  // the CPU copy was let go after an upload
     bool glOpaque_ = false;
+    // Around the texels with alpha below 255 (the whole texture until known).
+    Rect glTranslucent_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     Rect glCoverage_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
 };
 
