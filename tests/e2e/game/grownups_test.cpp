@@ -5,44 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "game/Game.h"
 #include "localization/Texts.h"
-#include "platform/app/Host.h"
-#include "platform/sdk/Services.h"
+#include "tests/e2e/game/GameRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class GrownUpsRun : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("rosalume-grownups-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        rl::Services::Reset();
-        fs::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    json Load(const fs::path& file) const {
-        std::ifstream in(file);
-        EXPECT_TRUE(in) << "missing " << file;
-        return in ? json::parse(in) : json();
-    }
-};
+class GrownUpsRun : public rosalume::testing::GameRun {};
 
 // Every text of the table in one language.
 std::set<std::string> TextsIn(rl::LanguageCode language) {
@@ -74,10 +51,9 @@ TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFra
                                          "at 5.3 tap-object ParentalGate/Info/Language/Right\n"
                                          "at 5.31 dump " + Path("spanish.json") + "\n"
                                          "at 5.5 quit\n";
-    const std::string data = Path("data"), script = Path("script.txt");
-    std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360",
-                                  "--language", "English", "--data-dir", data.c_str(), "--input", script.c_str()};
-    ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
+    ASSERT_EQ(Play({"--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360", "--language", "English",
+                    "--data-dir", Path("data"), "--input", Path("script.txt")}),
+              0);
 
     auto labels = [](const json& dump) {
         std::vector<json> out;
@@ -88,7 +64,7 @@ TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFra
         }
         return out;
     };
-    const json english = Load(Path("english.json")), spanish = Load(Path("spanish.json"));
+    const json english = Load("english.json"), spanish = Load("spanish.json");
     EXPECT_EQ(spanish["frame"].get<int>(), english["frame"].get<int>() + 19) << "the frame after the tap";
     const std::set<std::string> en = TextsIn(rl::LanguageCode::EN), es = TextsIn(rl::LanguageCode::ES);
     const auto before = labels(english), after = labels(spanish);
@@ -104,7 +80,7 @@ TEST_F(GrownUpsRun, ThePickerTurnsEveryLabelOnScreenToTheNewLanguageInTheNextFra
     // The social networks' names are the same in every language.
     EXPECT_GE(changed + 4, static_cast<int>(after.size())) << "the other labels read differently in Spanish";
 
-    const json settings = Load(dir / "data" / "settings.json");
+    const json settings = Load("data/settings.json");
     EXPECT_EQ(settings.value("PPLANG", -1), static_cast<int>(rl::LanguageCode::ES));
 }
 
@@ -118,12 +94,11 @@ TEST_F(GrownUpsRun, TheTitlesSubtitleIsThePictureOfTheDevicesLanguage) {
         SCOPED_TRACE(language);
         fs::remove_all(dir / "data");
         std::ofstream(dir / "script.txt") << "at 2.2 dump " + Path("title.json") + "\nat 2.3 quit\n";
-        const std::string data = Path("data"), script = Path("script.txt");
-        std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360",
-                                      "--language", language.c_str(), "--data-dir", data.c_str(), "--input", script.c_str()};
-        ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), rosalume::Game()), 0);
+        ASSERT_EQ(Play({"--headless", "--quiet", "--scene", "MainMenu", "--size", "640x360", "--language", language,
+                        "--data-dir", Path("data"), "--input", Path("script.txt")}),
+                  0);
         rl::Services::Reset();
-        const json dump = Load(Path("title.json"));
+        const json dump = Load("title.json");
         std::string sprite;
         for (auto& o : dump["objects"])
             if (o["path"] == "Canvas/Title/Subtitle" && o["sprite"].is_string()) sprite = o["sprite"];

@@ -5,52 +5,21 @@
 // attribution service.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ads/AdsManager.h"
-#include "game/Game.h"
-#include "platform/app/Host.h"
 #include "platform/engine/Engine.h"
-#include "platform/sdk/Services.h"
+#include "tests/e2e/game/GameRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using Vesperlin::AdNetwork;
 using Vesperlin::AdsManager;
 
-class LevelPlayRunTest : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("rosalume-levelplay-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        rl::Services::Reset();
-        fs::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    json Load(const std::string& name) const {
-        std::ifstream in(dir / name);
-        EXPECT_TRUE(in) << "missing " << name;
-        return in ? json::parse(in) : json();
-    }
-    std::vector<json> Lines(const std::string& file) const {
-        std::vector<json> out;
-        std::ifstream in(dir / "data" / file);
-        for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
-        return out;
-    }
-};
+class LevelPlayRunTest : public rosalume::testing::GameRun {};
 
 TEST_F(LevelPlayRunTest, InRussiaTheBannerAndTheInterstitialComeThroughLevelPlayWithoutPhases) {
     std::ofstream(dir / "script.txt") << "at 4 dump " + Path("banner.json") + "\n"
@@ -58,10 +27,6 @@ TEST_F(LevelPlayRunTest, InRussiaTheBannerAndTheInterstitialComeThroughLevelPlay
                                          "at 4.6 tap-object MainCanvas/SafeArea/backButtonSeleccion\n"
                                          "at 5.2 dump " + Path("interstitial.json") + "\n"
                                          "at 12 quit\n";
-    const std::string data = Path("data"), script = Path("script.txt"), gallery = Path("gallery");
-    std::vector<const char*> argv{"rosalume", "--headless", "--quiet", "--scene", "PrincessGame", "--size", "640x360",
-                                  "--country", "RU", "--data-dir", data.c_str(), "--gallery", gallery.c_str(),
-                                  "--input", script.c_str()};
     std::optional<AdNetwork> network;
     bool phaseSeen = false;
     rl::app::GameDefinition game = rosalume::Game();
@@ -75,7 +40,10 @@ TEST_F(LevelPlayRunTest, InRussiaTheBannerAndTheInterstitialComeThroughLevelPlay
             phaseSeen |= ads->CurrentAdPhase().has_value();
         });
     };
-    ASSERT_EQ(rl::app::Run(static_cast<int>(argv.size()), argv.data(), game), 0);
+    ASSERT_EQ(Play({"--headless", "--quiet", "--scene", "PrincessGame", "--size", "640x360", "--country", "RU",
+                    "--data-dir", Path("data"), "--gallery", Path("gallery"), "--input", Path("script.txt")},
+                   game),
+              0);
 
     EXPECT_EQ(network, AdNetwork::LEVELPLAY);
     EXPECT_FALSE(phaseSeen) << "LevelPlay runs without placement phases";
