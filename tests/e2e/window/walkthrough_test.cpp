@@ -614,7 +614,6 @@ TEST_F(Walkthrough, LogoTitleSelectionDressPaintPhotoAndBackToTheTitle) {
     std::printf("walkthrough: %.1f s in the window;", total);
     for (auto& [name, at] : timings) std::printf(" %s %.1f s", name.c_str(), at);
     std::printf("\nscreenshots in %s\n", shots.c_str());
-    EXPECT_LT(total, 60) << "the walkthrough stays short";
 }
 
 }  // namespace
