@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/app/AssetsFolder.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/FramePacer.h"
 #include "platform/app/RunLimits.h"
@@ -88,7 +89,20 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
     if (!opt.headless && !HasDisplay()) opt.headless = true;
     if (opt.quiet) Log::SetConsoleLevel(LogLevel::Warning);
     if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) return 2;
-    if (!opt.assetsDir.empty()) Resources::SetRoot(opt.assetsDir);
+    {
+        AssetsLookup lookup;
+        lookup.option = opt.assetsDir;
+        if (const char* env = std::getenv("ROSALUME_ASSETS"); env && *env) lookup.environment = env;
+        lookup.executable = ExecutablePath();
+        lookup.sourceTree = std::string(ROSALUME_SOURCE_DIR) + "/assets";
+        const std::string assets = ChooseAssetsFolder(lookup);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(assets, ec)) {
+            std::fprintf(stderr, "rosalume: no assets folder at %s: give its place with --assets DIR\n", assets.c_str());
+            return 2;
+        }
+        Resources::SetRoot(assets);
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(opt.dataDir, ec);
@@ -212,8 +226,8 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             }
         }});
 
-    Log::Info("{} {} starting ({}, scene '{}')", ROSALUME_PRODUCT_NAME, ROSALUME_VERSION,
-              opt.headless ? "headless" : "windowed", first);
+    Log::Info("{} {} starting ({}, scene '{}', assets from {})", ROSALUME_PRODUCT_NAME, ROSALUME_VERSION,
+              opt.headless ? "headless" : "windowed", first, Resources::Root());
     if (Clock::IsFixed()) {
         LocalDate d = Clock::LocalNow();
         int off = std::abs(d.utcOffsetMinutes);

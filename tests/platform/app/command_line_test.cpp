@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/app/CommandLine.h"
@@ -150,6 +155,53 @@ TEST(CommandLine, HelpAndVersionExitWithZero) {
     }
     Options o;
     EXPECT_NE(Parse({"--help"}, o).message.find("--ads-debugger"), std::string::npos);
+}
+
+// Every option the parser declares is in --help and in the README's table
+// of options, and the table lists no option the parser does not know: an
+// option added, renamed or dropped in one place and not the other fails here.
+std::string SourceFile(const char* relative) {
+    std::ifstream in(std::string(ROSALUME_SOURCE_DIR) + "/" + relative);
+    EXPECT_TRUE(in) << "cannot read " << relative;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> Matches(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> out;
+    for (std::sregex_iterator i(text.begin(), text.end(), pattern), end; i != end; ++i) out.insert((*i)[1]);
+    return out;
+}
+
+TEST(CommandLineHelp, EveryDeclaredOptionIsInTheHelpAndTheReadmeTable) {
+    const std::set<std::string> declared =
+        Matches(SourceFile("platform/app/CommandLine.cpp"),
+                std::regex(R"re((?:add_option|add_flag|set_version_flag)\(\s*"(--[a-z0-9-]+)")re"));
+    ASSERT_GE(declared.size(), 20u) << "the declarations were not found: has the parser's style changed?";
+
+    Options o;
+    const std::string help = Parse({"--help"}, o).message;
+    for (const std::string& option : declared) {
+        SCOPED_TRACE(option);
+        EXPECT_TRUE(std::regex_search(help, std::regex("(^|[ ,])" + option + "([ ,=]|$)", std::regex::multiline)))
+            << option << " is missing from --help:\n" << help;
+    }
+
+    // The README's table: the rows under "## Command line" up to the first
+    // line that is not a row.
+    const std::string readme = SourceFile("README.md");
+    const size_t section = readme.find("\n## Command line\n");
+    ASSERT_NE(section, std::string::npos) << "the README has no Command line section";
+    std::string table;
+    std::istringstream lines(readme.substr(readme.find("\n|", section) + 1));
+    for (std::string line; std::getline(lines, line) && line.rfind("|", 0) == 0;) table += line + "\n";
+    const std::set<std::string> documented = Matches(table, std::regex(R"re(`(--[a-z0-9-]+))re"));
+    std::set<std::string> expected = declared;
+    expected.insert("--help");
+    for (const std::string& option : expected) EXPECT_TRUE(documented.count(option)) << option << " is missing from the README's table";
+    for (const std::string& option : documented)
+        EXPECT_TRUE(expected.count(option)) << "the README's table lists " << option << ", which the game does not take";
 }
 
 }  // namespace
