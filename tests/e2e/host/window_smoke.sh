@@ -12,14 +12,16 @@ mkdir -p "$out"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 rm -f "$out/window.png"
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
-done
-Xvfb "$disp" -screen 0 1600x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# The server picks a display nobody uses and writes its number when it is
+# ready, so two runs started at once never share one.
+rm -f "$out/display"
+Xvfb -displayfd 5 -screen 0 1600x900x24 -nolisten tcp 5>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb=$!
+game=""
 trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$disp" >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$out/display" ] && break; sleep 0.1; done
+if [ ! -s "$out/display" ]; then echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; fi
+disp=":$(head -n1 "$out/display")"
 
 DISPLAY="$disp" "$bin" --scene "$scene" --seconds 4 --quiet --data-dir "$out/data" \
   --screenshot-at "3:$out/window.png" >"$out/game.log" 2>&1 &
@@ -27,7 +29,7 @@ game=$!
 
 # Wait for the window, then click in it and press the back key.
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   win=$(DISPLAY="$disp" xdotool search --name '^Rosalume$' 2>/dev/null | head -n1)
   [ -n "$win" ] && break
   sleep 0.05
