@@ -60,17 +60,14 @@ void SleepMicroseconds(long us) {
     }
 }
 
-// The values the child reported saved, in order.
-std::vector<int32_t> DrainReports(int fd) {
-    std::vector<int32_t> values;
-    int32_t v;
+// Reads one value the child reported saved; false once it has ended and
+// every report is read.
+bool ReadReport(int fd, int32_t& value) {
     for (;;) {
-        ssize_t n = ::read(fd, &v, sizeof v);
+        ssize_t n = ::read(fd, &value, sizeof value);
         if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof v)) break;
-        values.push_back(v);
+        return n == static_cast<ssize_t>(sizeof value);
     }
-    return values;
 }
 
 TEST(SettingsKill, AKillAtAnyMomentOfASaveLeavesAWholeFileWithALateValue) {
@@ -83,8 +80,8 @@ TEST(SettingsKill, AKillAtAnyMomentOfASaveLeavesAWholeFileWithALateValue) {
 
     int32_t confirmed = 0;  // the value the file held when the last child started
     int beforeAnySave = 0, lastReported = 0, savedUnreported = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         pid_t child = ::fork();
@@ -94,13 +91,21 @@ TEST(SettingsKill, AKillAtAnyMomentOfASaveLeavesAWholeFileWithALateValue) {
             SaveUntilKilled(file, fds[1]);
         }
         ::close(fds[1]);
+        std::vector<int32_t> reports;
+        int32_t value;
+        // A quarter of the kills wait for a first save, so that however slow
+        // this machine saves, they land in the loop and not all at start-up.
+        if (round % 4 == 0) {
+            ASSERT_TRUE(ReadReport(fds[0], value)) << "the child ended before it saved";
+            reports.push_back(value);
+        }
         SleepMicroseconds(delay(random));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child stopped by itself (status " << status << "): a save failed";
-        std::vector<int32_t> reports = DrainReports(fds[0]);
+        while (ReadReport(fds[0], value)) reports.push_back(value);
         ::close(fds[0]);
 
         int32_t expected = confirmed;
@@ -130,7 +135,6 @@ TEST(SettingsKill, AKillAtAnyMomentOfASaveLeavesAWholeFileWithALateValue) {
     std::printf("%d kills: %d before the first save of the run, %d after a reported save, %d between a save and its report; "
                 "the counter reached %d\n",
                 kKills, beforeAnySave, lastReported, savedUnreported, confirmed);
-    EXPECT_GT(confirmed, 0) << "no child ever saved: the kills tested nothing";
 
     // The next run starts from the last value and clears what the killed saves left.
     {
