@@ -28,6 +28,12 @@ void SettingsStore::Open(const std::string& path) {
     file_.Load(path, [this](const std::string& key, const nlohmann::json& value) { return Take(key, value); });
 }
 
+std::string SettingsStore::Read(std::string_view text, const std::string& source) {
+    values_.clear();
+    warnedReads_.clear();
+    return file_.Read(text, source, [this](const std::string& key, const nlohmann::json& value) { return Take(key, value); });
+}
+
 // A member of the file becomes a value, or is refused with the reason.
 // Integers must fit int32 as they are; nothing wraps or narrows silently.
 std::string SettingsStore::Take(const std::string& key, const nlohmann::json& v) {
@@ -122,13 +128,19 @@ void SettingsStore::DeleteAll() {
     warnedReads_.clear();
 }
 
-bool SettingsStore::Save() {
+nlohmann::json SettingsStore::Object() const {
     nlohmann::json j = nlohmann::json::object();
     for (auto& entry : values_) {
         const std::string& key = entry.first;  // a structured binding cannot be captured before C++20 in every compiler
         std::visit([&j, &key](auto& x) { j[key] = x; }, entry.second);
     }
-    if (!file_.Save(j)) return false;
+    return j;
+}
+
+std::string SettingsStore::Text() const { return StoreFile::Text(Object()); }
+
+bool SettingsStore::Save() {
+    if (!file_.Save(Object())) return false;
     if (!file_.path().empty()) ++saves_;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/engine/StoreFile.h"
@@ -22,6 +23,14 @@ public:
     // Opens (or starts) the store kept in this file. Without a file the store
     // lives in memory only and Save() succeeds without writing.
     void Open(const std::string& path);
+    // Replaces the values with those in a settings file's text, as Open does
+    // with the file's bytes, without touching any file; source names the text
+    // in log lines. Returns why the text is unusable (the store is then
+    // empty), or empty.
+    std::string Read(std::string_view text, const std::string& source);
+    // The text Save() writes. The store holds only what JSON can hold (the
+    // writes refuse the rest), so there is always one.
+    std::string Text() const;
     const std::string& path() const { return file_.path(); }
 
     // A float outside the integers' range reads as the default, with a warning.
@@ -44,6 +53,7 @@ public:
 private:
     using Value = std::variant<int32_t, float, std::string>;
     std::string Take(const std::string& key, const nlohmann::json& value);
+    nlohmann::json Object() const;
     bool Refuse(const std::string& key, const char* why);
     void Put(const std::string& key, Value v);
 

@@ -27,7 +27,7 @@ namespace {
 // Parses the file's text; empty when it is a JSON object, otherwise why not.
 // Keys given twice are collected: the later value wins, as for any reader,
 // but the earlier one is lost and that is worth a line.
-std::string ParseObject(const std::string& text, nlohmann::json& out, std::vector<std::string>& repeated) {
+std::string ParseObject(std::string_view text, nlohmann::json& out, std::vector<std::string>& repeated) {
     std::set<std::string> seen;
     nlohmann::json::parser_callback_t cb = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
         if (event == nlohmann::json::parse_event_t::key && depth == 1) {
@@ -65,19 +65,23 @@ void StoreFile::Load(const std::string& path, const Accept& accept) {
         return;
     }
 
+    if (std::string problem = Read(read.bytes, path, accept); !problem.empty()) MoveAside(problem);
+}
+
+std::string StoreFile::Read(std::string_view text, const std::string& source, const Accept& accept) const {
     nlohmann::json object;
     std::vector<std::string> repeated;
-    if (std::string problem = ParseObject(read.bytes, object, repeated); !problem.empty()) {
-        MoveAside(problem);
-        return;
-    }
+    if (std::string problem = ParseObject(text, object, repeated); !problem.empty()) return problem;
     for (auto& key : repeated)
-        Log::Warning("{}: {}: '{}' is given more than once; the last value is kept", owner_, path, Printable(key));
+        Log::Warning("{}: {}: '{}' is given more than once; the last value is kept", owner_, source, Printable(key));
     for (auto& [key, value] : object.items()) {
         if (std::string why = accept(key, value); !why.empty())
-            Log::Warning("{}: {}: '{}' dropped: {}", owner_, path, Printable(key), why);
+            Log::Warning("{}: {}: '{}' dropped: {}", owner_, source, Printable(key), why);
     }
+    return {};
 }
+
+std::string StoreFile::Text(const nlohmann::json& object) { return object.dump(2) + "\n"; }
 
 void StoreFile::MoveAside(const std::string& problem) {
     std::string aside = path_ + ".corrupt";
@@ -101,7 +105,7 @@ bool StoreFile::Save(const nlohmann::json& object, std::string_view subject) {
     } else {
         std::string text;
         try {
-            text = object.dump(2) + "\n";
+            text = Text(object);
         } catch (const nlohmann::json::exception& e) {
             cause = std::string("the values cannot be written as JSON: ") + e.what();
         }

@@ -33,6 +33,13 @@ public:
     // the temporary files that saves of earlier runs left. An empty path is a
     // store in memory only.
     void Load(const std::string& path, const Accept& accept);
+    // What Load does with the file's bytes: hands each member of the object
+    // in text to accept and logs what it drops, naming source. Returns why
+    // text is not a JSON object (nothing is handed over then), or empty.
+    std::string Read(std::string_view text, const std::string& source, const Accept& accept) const;
+    // The text Save writes for the object. Throws nlohmann::json::exception
+    // when the object holds what JSON cannot (text that is not UTF-8).
+    static std::string Text(const nlohmann::json& object);
     // Writes the object over the file; false when it was not written. Each
     // cause is logged once, until a save succeeds again. subject, when given,
     // names what was being saved in that line.

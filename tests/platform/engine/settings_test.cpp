@@ -353,6 +353,42 @@ TEST(Settings, AFailingSaveIsLoggedOncePerCauseAndReturnsFalseEachTime) {
     }
 }
 
+// The text reader is what opening a file runs on its bytes (the fuzz target
+// drives the text reader alone): over the seed files, both keep the same
+// values, refuse the same files, and what they keep reads back unchanged.
+TEST(Settings, ReadingTheTextOfAFileKeepsWhatOpeningItKeeps) {
+    const fs::path seeds = fs::path(ROSALUME_SOURCE_DIR) / "fuzz/corpus/settings";
+    int files = 0, refused = 0;
+    for (auto& seed : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(seed.path().filename().string());
+        ++files;
+        std::string text = ReadFile(seed.path());
+        TempDir dir;
+        std::string file = dir / "settings.json";
+        WriteFile(file, text);
+        LogCapture log;
+        SettingsStore opened;
+        opened.Open(file);
+        SettingsStore read;
+        read.SetInt("PPLANG", 99);  // reading replaces what the store held
+        std::string problem = read.Read(text, "seed");
+        EXPECT_EQ(read.Text(), opened.Text());
+        EXPECT_EQ(!problem.empty(), fs::exists(file + ".corrupt"));
+        if (!problem.empty()) {
+            ++refused;
+            EXPECT_EQ(read.Text(), "{}\n");
+            continue;
+        }
+        SettingsStore again;
+        EXPECT_EQ(again.Read(read.Text(), "saved"), "");
+        EXPECT_EQ(again.Text(), read.Text());
+        ASSERT_TRUE(opened.Save());
+        EXPECT_EQ(ReadFile(file), read.Text()) << "Text() is what Save() writes";
+    }
+    EXPECT_GT(files - refused, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(Settings, StaticFacadeUsesTheRunningEngine) {
     Engine engine;
     Settings::SetInt("PP_SOUND", 0);
