@@ -11,7 +11,18 @@
 # flags as the target that made it; gcc checks that and, on a mismatch, reads
 # the headers as text again (correct, only slower). -Winvalid-pch turns that
 # quiet fallback into a warning, so a target whose flags drift apart shows up.
-option(ROSALUME_PCH "Use precompiled headers" ON)
+#
+# On by default in unoptimised builds (debug, asan, tsan), where reading the
+# headers is a large share of each file's compile time. Optimised builds
+# spend their time in the optimiser and gain little; and there gcc 12 warns
+# (-Warray-bounds, falsely) about std::string code inlined from a
+# precompiled header, which it keeps quiet about when it reads the header.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_rl_pch_default ON)
+else()
+  set(_rl_pch_default OFF)
+endif()
+option(ROSALUME_PCH "Use precompiled headers" ${_rl_pch_default})
 
 set(ROSALUME_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
