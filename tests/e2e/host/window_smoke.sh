@@ -27,7 +27,9 @@ DISPLAY="$disp" "$bin" --scene "$scene" --seconds 4 --quiet --data-dir "$out/dat
   --screenshot-at "3:$out/window.png" >"$out/game.log" 2>&1 &
 game=$!
 
-# Wait for the window, then click in it and press the back key.
+# Wait for the window, then click in it and press the back key. A sanitizer
+# build on a busy machine can take well over five seconds to open it; the
+# test's own time-out still bounds the wait.
 win=""
 for _ in $(seq 400); do
   win=$(DISPLAY="$disp" xdotool search --name '^Rosalume$' 2>/dev/null | head -n1)

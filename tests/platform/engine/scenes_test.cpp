@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -181,7 +183,8 @@ TEST(Prefabs, InstantiateBuildsBeforeAwake) {
 
 TEST(Resources, TextByNameAndRefusedNames) {
     Engine engine;
-    auto dir = ::testing::TempDir() + "/assets-test";
+    // The process id keeps two checkouts testing at once apart.
+    auto dir = ::testing::TempDir() + "/assets-test-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     { std::ofstream(dir + "/Hello.csv") << "Code,EN\nHI,Hello\n"; }
     std::string old = Resources::Root();
@@ -194,6 +197,7 @@ TEST(Resources, TextByNameAndRefusedNames) {
     EXPECT_FALSE(Resources::ReadFile("../etc/passwd"));
     EXPECT_TRUE(log.Contains("refusing"));
     Resources::SetRoot(old);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

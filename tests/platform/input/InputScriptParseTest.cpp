@@ -160,7 +160,8 @@ TEST(InputScriptParse, FilesAreReadOrTheReasonGiven) {
     EXPECT_FALSE(InputScript::Parse("/nonexistent/folder/play.txt", error));
     EXPECT_EQ(error, "/nonexistent/folder/play.txt: cannot read the input script: No such file or directory");
 
-    std::string path = ::testing::TempDir() + "rl_play_test.txt";
+    // The process id keeps two checkouts testing at once apart.
+    std::string path = ::testing::TempDir() + "rl_play_test-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(path);
         out << "at 0 tap 3 4\nat 1 tap-object\n";
