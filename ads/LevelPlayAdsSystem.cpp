@@ -20,13 +20,6 @@ void Banner(const std::string& text) { LevelPlayAdsSystem::Log(text, AdLogContex
 void Interstitial(const std::string& text) { LevelPlayAdsSystem::Log(text, AdLogContext::INTERSTITIAL); }
 void Rewarded(const std::string& text) { LevelPlayAdsSystem::Log(text, AdLogContext::REWARDED); }
 
-std::string Trimmed(const std::string& s) {
-    const char* blanks = " \t\n\r\f\v";
-    const size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 }  // namespace
 
 void LevelPlayAdsSystem::Log(const std::string& text, AdLogContext context) { OnLogSent.Raise(text, context); }
@@ -54,7 +47,7 @@ void LevelPlayAdsSystem::InitLevelPlaySDK() {
     sdk::LevelPlay::SetMetaData("is_child_directed", m.TagForChildDirectedTreatment() ? "true" : "false");
     Subscribe();
     sdk::LevelPlay::ValidateIntegration();
-    const std::string appKey = Trimmed(m.LevelPlayAppKey());
+    const std::string appKey = TrimmedId(m.LevelPlayAppKey());
     General("[Init IronSource]: " + appKey);
     sdk::LevelPlay::Init(appKey);
 }
