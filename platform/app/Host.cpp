@@ -41,6 +41,14 @@ namespace rl::app {
 
 namespace {
 
+// Taken while the program's globals are set up, before main: the start of
+// the program's own work, after the system has loaded it.
+const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
+
+double MillisSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_started).count();
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -148,6 +156,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 1;
     }
     Renderer::Install(engine, *display);
+    const double displayReady = MillisSinceStart();
     // Headless real time is the sum of the steps, so that a run replays
     // exactly; the run's limits and tasks count it (see RunLimits.h).
     engine.SetRealtimeFromSteps(opt.headless);
@@ -235,6 +244,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
                   d.minute, d.second, d.utcOffsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
     }
     SceneManager::LoadScene(first);
+    const double sceneReady = MillisSinceStart();
 
     const float step = 1.f / static_cast<float>(opt.fps);
     // A monkey run ends when the monkey has played every scene.
@@ -268,6 +278,13 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         engine.Step(dt);
         ++framesRun;
         display->Present();
+        if (framesRun == 1) {
+            // What start-up costs, as a developer reads it; the first-frame
+            // benchmark waits for this line.
+            display->Finish();
+            Log::Info("First frame shown {:.1f} ms after start (screen ready at {:.1f} ms, first scene at {:.1f} ms)",
+                      MillisSinceStart(), displayReady, sceneReady);
+        }
         RunDueTasks(tasks, engine.realtime());
         if (!opt.headless) {
             auto period = FramePeriod(Device::TargetFrameRate(), Device::IsPaused());

@@ -12,6 +12,11 @@ namespace rl {
 
 Display::~Display() = default;
 
+void Display::Finish() {
+    MakeCurrent();
+    glFinish();
+}
+
 bool Display::Screenshot(const std::string& path, std::string& error) {
     if (path.empty()) {
         error = "no file name given for the screenshot";

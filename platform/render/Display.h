@@ -42,6 +42,8 @@ public:
     virtual void PollEvents(std::vector<DisplayEvent>& out) = 0;
     // Shows the last rendered frame in the window; nothing headless.
     virtual void Present() = 0;
+    // Waits until the GL has carried out everything asked of it so far.
+    void Finish();
     // PNG of the last rendered frame, written through a temporary file and a
     // rename. False with the reason in `error`.
     virtual bool Screenshot(const std::string& path, std::string& error);
