@@ -64,9 +64,20 @@ AnimationClip LogoClip() {
     return clip;
 }
 
+constexpr Vec2 kMarkSize{560, 560};
+constexpr Vec2 kNameSize{780, 150};
+
 }  // namespace
 
-void PrepareLogoScene() { SoundSynth::Clip(GameSound::Logo); }
+// The chime and the drawings, made before the scene is built: at start-up
+// this runs while the screen is being made.
+void PrepareLogoScene() {
+    SoundSynth::Clip(GameSound::Logo);
+    rosalume::PrepareServices();
+    ArtSprite(Art("mark.svg"), kMarkSize);
+    ArtSprite(Art("name.svg"), kNameSize);
+    for (const Sparkle& s : kSparkles) ArtSprite(Art("sparkle.svg"), {s.size, s.size});
+}
 
 void BuildLogoScene(Scene&) {
     // Analytics and remote configuration start with the run, while the logo plays.
@@ -76,8 +87,8 @@ void BuildLogoScene(Scene&) {
 
     GameObject* logo = CreateUiObject("Logo", canvas);
     RectOf(*logo)->Stretch();
-    AddArt("Mark", logo, Art("mark.svg"), {0.5f, 0.5f}, {0, 110}, {560, 560})->raycastTarget = false;
-    AddArt("Name", logo, Art("name.svg"), {0.5f, 0.5f}, {0, -300}, {780, 150})->raycastTarget = false;
+    AddArt("Mark", logo, Art("mark.svg"), {0.5f, 0.5f}, {0, 110}, kMarkSize)->raycastTarget = false;
+    AddArt("Name", logo, Art("name.svg"), {0.5f, 0.5f}, {0, -300}, kNameSize)->raycastTarget = false;
     for (const Sparkle& s : kSparkles) {
         Image* image = AddArt(s.name, logo, Art("sparkle.svg"), {0.5f, 0.5f}, s.offset, {s.size, s.size});
         image->color = s.tint;

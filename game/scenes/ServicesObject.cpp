@@ -48,13 +48,15 @@ void AddAdsManager() {
     object->AddComponent<Vesperlin::SingularAdImpressionTracker>();
 }
 
+SpritePtr CrossPromoSprite() { return menu::ArtSprite(kCrossPromoArt, {kCrossPromoSize, kCrossPromoSize}); }
+
 void AddAnalytics() {
     if (FirebaseManager::Instance()) return;
     GameObject* object = GameObject::Create("Services");
     DontDestroyOnLoad(object);
     object->AddComponent<FirebaseManager>();
     auto* remote = object->AddComponent<RemoteConfigManager>();
-    SpritePtr offer = menu::ArtSprite(kCrossPromoArt, {kCrossPromoSize, kCrossPromoSize});
+    SpritePtr offer = CrossPromoSprite();
     remote->m_defaultCrossPromoImage_Android = offer;
     remote->m_defaultCrossPromoLink_Android = kCrossPromoLinkAndroid;
     remote->m_defaultCrossPromoImage_iOS = offer;
@@ -67,6 +69,8 @@ void AddServices() {
     AddAnalytics();
     AddAdsManager();
 }
+
+void PrepareServices() { CrossPromoSprite(); }
 
 void SetAdsDebugger(bool on) { g_adsDebugger = on; }
 

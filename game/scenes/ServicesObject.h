@@ -21,6 +21,8 @@ inline constexpr float kCrossPromoSize = 400;
 
 // Both objects, each unless it is there already.
 void AddServices();
+// What AddServices shows, made ahead on any thread (a scene's preparation).
+void PrepareServices();
 
 // Whether the ads manager that AddServices places creates the ad log
 // overlay at its start (the command line's --ads-debugger). Off by default.

@@ -140,6 +140,11 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
         return 2;
     }
 
+    // The first scene readies itself on a worker (its sounds, its art at the
+    // size the view will have) while the screen is made.
+    Renderer::ExpectViewSize(opt.width > 0 ? opt.width : 1280, opt.height > 0 ? opt.height : 720);
+    SceneManager::PrepareAhead(first);
+
     // The screen: a window when asked and possible, otherwise offscreen.
     std::string displayError;
     std::unique_ptr<Display> display;
@@ -252,6 +257,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
                                     : RunLimits::For(opt, player ? std::optional<double>(player->script().EndTime())
                                                                  : std::nullopt);
     uint64_t framesRun = 0;
+    engine.settings().DeferSaves(true);
     auto lastFrame = std::chrono::steady_clock::now();
     SteadyTime deadline = lastFrame;
     std::vector<DisplayEvent> events;
@@ -285,6 +291,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             Log::Info("First frame shown {:.1f} ms after start (screen ready at {:.1f} ms, first scene at {:.1f} ms)",
                       MillisSinceStart(), displayReady, sceneReady);
         }
+        engine.settings().FlushDeferred();
         RunDueTasks(tasks, engine.realtime());
         if (!opt.headless) {
             auto period = FramePeriod(Device::TargetFrameRate(), Device::IsPaused());
@@ -297,6 +304,7 @@ int Run(int argc, const char* const* argv, const GameDefinition& game) {
             Log::Warning("The run ended at {:.2f} s, before the task due at {:.2f} s", engine.realtime(), t.at);
             ++failures;
         }
+    engine.settings().DeferSaves(false);
     engine.settings().Save();
     if (monkey && !monkey->Finish()) ++failures;
     player.reset();

@@ -98,6 +98,7 @@ public:
     // The name is copied first: it may belong to an object the load destroys.
     void LoadScene(std::string name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name);
+    void PrepareSceneAhead(std::string name);
 
     // ---- timed calls ----
     void Invoke(Component* c, std::string_view method, float delay, float interval = -1);
@@ -190,6 +191,7 @@ private:
     void RunSceneLoads();
     void DoLoadScene(std::string name, bool prepare);
     void CancelBackgroundLoads();
+    void AbandonPreparationAhead();
     std::vector<Ref<Component>>& pendingStartList();
     void CompactRegistry();
     void RunHooks(Stage s);
@@ -224,6 +226,9 @@ private:
 
     std::map<std::string, SceneRecipe> recipes_;
     std::string pendingLoad_;
+    // A scene's preparation started ahead of its load (PrepareAhead).
+    std::string aheadName_;
+    std::shared_future<void> aheadPreparation_;
     std::vector<AsyncLoad> asyncLoads_;
     // Cancelled loads whose preparation still runs on its worker: kept until
     // it ends, since dropping the last future of std::async would block.

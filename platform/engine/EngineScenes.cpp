@@ -53,14 +53,38 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string name) {
     return asyncLoads_.back().op;
 }
 
+void Engine::PrepareSceneAhead(std::string name) {
+    if (!HasScene(name)) {
+        Log::Error("SceneManager: no scene named '{}'", name);
+        return;
+    }
+    AbandonPreparationAhead();
+    auto& recipe = recipes_[name];
+    if (!recipe.prepare) return;
+    aheadName_ = name;
+    aheadPreparation_ = std::async(std::launch::async, recipe.prepare).share();
+}
+
+void Engine::AbandonPreparationAhead() {
+    if (aheadPreparation_.valid()) abandonedPreparations_.push_back(std::move(aheadPreparation_));
+    aheadPreparation_ = {};
+    aheadName_.clear();
+}
+
 void Engine::DoLoadScene(std::string name, bool prepare) {
     SceneRecipe recipe = recipes_[name];
+    // (A preparation made ahead for another scene, or not wanted, is left to
+    // finish on its worker: dropping the last hold on it would wait here.)
+    std::shared_future<void> ahead;
+    if (prepare && aheadName_ == name) ahead = std::move(aheadPreparation_);
+    AbandonPreparationAhead();
     for (auto& s : scenes_)
         while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
     scenes_.clear();
     scenes_.push_back(std::make_unique<Scene>(name));
     active_ = scenes_.back().get();
-    if (prepare && recipe.prepare) recipe.prepare();
+    if (ahead.valid()) ahead.get();  // what it threw is thrown here, as from a preparation on this thread
+    else if (prepare && recipe.prepare) recipe.prepare();
     BeginBatch();
     if (recipe.build) recipe.build(*active_);
     EndBatch();
@@ -103,6 +127,7 @@ void SceneManager::Register(const std::string& name, std::function<void(Scene&)>
 bool SceneManager::Has(const std::string& name) { return Engine::Current().HasScene(name); }
 void SceneManager::LoadScene(const std::string& name) { Engine::Current().LoadScene(std::string(name)); }
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) { return Engine::Current().LoadSceneAsync(name); }
+void SceneManager::PrepareAhead(const std::string& name) { Engine::Current().PrepareSceneAhead(name); }
 Scene* SceneManager::ActiveScene() { return Engine::Current().ActiveScene(); }
 std::vector<Scene*> SceneManager::LoadedScenes() { return Engine::Current().LoadedScenes(); }
 

@@ -51,6 +51,11 @@ public:
     // Loads in the background; the operation reports progress and is done
     // once the scene has been activated.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Starts the scene's preparation on a worker now (the host does it for
+    // the first scene while it makes the screen). The next immediate load of
+    // that scene waits for it instead of preparing again; loading another
+    // scene first leaves it to finish unused.
+    static void PrepareAhead(const std::string& name);
     // The scene new objects go into.
     static Scene* ActiveScene();
     // The loaded scenes, the persistent one included (first).

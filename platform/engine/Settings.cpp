@@ -140,9 +140,28 @@ nlohmann::json SettingsStore::Object() const {
 std::string SettingsStore::Text() const { return StoreFile::Text(Object()); }
 
 bool SettingsStore::Save() {
+    if (deferring_) {
+        due_ = true;
+        return true;
+    }
+    due_ = false;
     if (!file_.Save(Object())) return false;
     if (!file_.path().empty()) ++saves_;
     return true;
+}
+
+void SettingsStore::DeferSaves(bool on) {
+    deferring_ = on;
+    if (!on) FlushDeferred();
+}
+
+bool SettingsStore::FlushDeferred() {
+    if (!due_) return true;
+    const bool wasDeferring = deferring_;
+    deferring_ = false;
+    const bool ok = Save();
+    deferring_ = wasDeferring;
+    return ok;
 }
 
 // ---------------------------------------------------------------- statics

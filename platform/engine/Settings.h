@@ -45,8 +45,16 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
     // Writes the store; false when it could not (the cause is logged once).
-    // Never throws.
+    // Never throws. While saves are deferred it only marks the store due and
+    // returns true: the write happens at the next FlushDeferred.
     bool Save();
+    // The host defers saves through each frame and flushes them once the
+    // frame is shown, so that no frame waits on the disk and several saves
+    // in one frame are one write. Turning deferral off flushes what is due.
+    void DeferSaves(bool on);
+    // Writes the store when a deferred save is due; false when that write
+    // failed (logged as Save does), true otherwise.
+    bool FlushDeferred();
     // How many times Save() wrote the file (tests).
     int saves() const { return saves_; }
 
@@ -61,6 +69,8 @@ private:
     StoreFile file_{"Settings"};
     mutable std::set<std::string> warnedReads_;  // keys whose odd value was already reported
     int saves_ = 0;
+    bool deferring_ = false;
+    bool due_ = false;
 };
 
 // The running engine's store.

@@ -311,6 +311,21 @@ void DrawList::Apply(const State& s) {
 
 void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Rect uv) {
     if (!active_ || (color.a <= 0 && current_.stencil != 3)) return;
+    // What the rasteriser can reach: the part inside the target and the clip.
+    // A quad with nothing there (shrunk to nothing, or off the target) is
+    // left out before its texture is asked for, so art that is not seen yet
+    // goes to GL only once it is.
+    const float px = width_ / view_.w, py = height_ / view_.h;
+    Vec2 inPixels[4];
+    for (int i = 0; i < 4; ++i) inPixels[i] = {(corners[i].x - view_.x) * px, (corners[i].y - view_.y) * py};
+    Rect reach{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    if (clip_) {
+        const float x0 = std::max(reach.x, clip_->x), y0 = std::max(reach.y, clip_->y);
+        const float x1 = std::min(reach.x + reach.w, clip_->x + clip_->w), y1 = std::min(reach.y + reach.h, clip_->y + clip_->h);
+        reach = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    const double visible = AreaInside(inPixels, reach);
+    if (!(visible > 0)) return;
     State s = current_;
     s.texture = texture ? texture->GlTexture() : 0;
     uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
@@ -340,19 +355,9 @@ void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Re
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
     Vec2 e1 = corners[1] - corners[0], e2 = corners[3] - corners[0];
     float area = std::fabs(e1.x * e2.y - e1.y * e2.x);
-    const float px = width_ / view_.w, py = height_ / view_.h;
     stats_.pixels += area * px * py;
-    // What the rasteriser can reach: the part inside the target and the clip.
-    Vec2 inPixels[4];
-    for (int i = 0; i < 4; ++i) inPixels[i] = {(corners[i].x - view_.x) * px, (corners[i].y - view_.y) * py};
-    Rect reach{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-    if (clip_) {
-        const float x0 = std::max(reach.x, clip_->x), y0 = std::max(reach.y, clip_->y);
-        const float x1 = std::min(reach.x + reach.w, clip_->x + clip_->w), y1 = std::min(reach.y + reach.h, clip_->y + clip_->h);
-        reach = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-    }
-    stats_.visiblePixels += AreaInside(inPixels, reach);
-    if (!s.blend) stats_.opaquePixels += AreaInside(inPixels, reach);
+    stats_.visiblePixels += visible;
+    if (!s.blend) stats_.opaquePixels += visible;
     ++stats_.quads;
 }
 

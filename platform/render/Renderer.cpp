@@ -152,6 +152,12 @@ void Renderer::PublishViewSize(const Display* display) {
     publishedViewSize.store((w << 32) | h, std::memory_order_relaxed);
 }
 
+void Renderer::ExpectViewSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    publishedViewSize.store((uint64_t{static_cast<uint32_t>(width)} << 32) | static_cast<uint32_t>(height),
+                            std::memory_order_relaxed);
+}
+
 Vec2 Renderer::ViewSize() {
     const uint64_t v = publishedViewSize.load(std::memory_order_relaxed);
     return {static_cast<float>(v >> 32), static_cast<float>(v & 0xffffffffu)};

@@ -57,6 +57,9 @@ public:
     // thread may ask (art prepared on a worker does): it is the size the
     // main thread last saw.
     static Vec2 ViewSize();
+    // Says what size the game view is about to have, before a display
+    // exists, so that art prepared meanwhile is made at that size.
+    static void ExpectViewSize(int width, int height);
 
     Display& display() { return *display_; }
 

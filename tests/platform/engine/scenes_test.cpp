@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -125,6 +126,50 @@ TEST(Scenes, BackgroundLoadHeldAtNinetyPercentUntilAllowed) {
     EXPECT_FLOAT_EQ(op->progress, 1.f);
     EXPECT_NE(GameObject::Find("heavy-root"), nullptr);
     EXPECT_EQ(prepared.load(), 1);
+}
+
+// The host prepares the first scene on a worker while it makes the screen:
+// the load then waits for that preparation instead of preparing again, sees
+// what it threw, and a preparation made for another scene goes unused.
+TEST(Scenes, APreparationAheadIsWhatTheNextLoadOfThatSceneWaitsFor) {
+    Engine engine;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> prepared{0};
+    std::atomic<bool> onWorker{false}, release{false};
+    SceneManager::Register("First", SceneRecipe{[](Scene&) { GameObject::Create("first-root"); },
+                                                [&] {
+                                                    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                    onWorker = std::this_thread::get_id() != mainThread;
+                                                    ++prepared;
+                                                }});
+    SceneManager::Register("Other", [](Scene&) { GameObject::Create("other-root"); });
+    SceneManager::Register("Broken", SceneRecipe{[](Scene&) { GameObject::Create("broken-root"); },
+                                                 [] { throw std::runtime_error("no art"); }});
+
+    SceneManager::PrepareAhead("First");
+    release = true;
+    SceneManager::LoadScene("First");
+    EXPECT_EQ(prepared.load(), 1) << "prepared once, ahead";
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_NE(GameObject::Find("first-root"), nullptr);
+
+    // Ahead for one scene, then another loaded: the next load of the first
+    // prepares it afresh.
+    release = false;
+    SceneManager::PrepareAhead("First");
+    SceneManager::LoadScene("Other");
+    EXPECT_NE(GameObject::Find("other-root"), nullptr);
+    release = true;
+    while (prepared.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // it ends on its worker
+    SceneManager::LoadScene("First");
+    EXPECT_EQ(prepared.load(), 3);
+    EXPECT_FALSE(onWorker.load()) << "the unused preparation does not count for a later load";
+
+    SceneManager::PrepareAhead("Broken");
+    EXPECT_THROW(SceneManager::LoadScene("Broken"), std::runtime_error);
+    LogCapture log;
+    SceneManager::PrepareAhead("Nowhere");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no scene named 'Nowhere'"));
 }
 
 // A background load waiting for its activation is cancelled by any later

@@ -353,6 +353,55 @@ TEST(Settings, AFailingSaveIsLoggedOncePerCauseAndReturnsFalseEachTime) {
     }
 }
 
+// The host defers saves through a frame: the frame's saves become one write
+// once it is shown, holding the last values; a failing flush says so.
+TEST(Settings, DeferredSavesAreOneWriteAtTheFlushWithTheLastValues) {
+    TempDir dir;
+    std::string file = dir / "settings.json";
+    SettingsStore s;
+    s.Open(file);
+    s.DeferSaves(true);
+    EXPECT_TRUE(s.FlushDeferred()) << "nothing due, nothing written";
+    EXPECT_EQ(s.saves(), 0);
+    for (int tap = 1; tap <= 3; ++tap) {
+        s.SetInt("taps", tap);
+        EXPECT_TRUE(s.Save());
+    }
+    EXPECT_FALSE(fs::exists(file)) << "the frame's saves wait for its end";
+    ASSERT_TRUE(s.FlushDeferred());
+    EXPECT_EQ(s.saves(), 1);
+    EXPECT_TRUE(s.FlushDeferred());
+    EXPECT_EQ(s.saves(), 1) << "a flush with nothing due writes nothing";
+    {
+        SettingsStore again;
+        again.Open(file);
+        EXPECT_EQ(again.GetInt("taps"), 3);
+    }
+
+    // Ending the deferral writes what is still due.
+    s.SetInt("taps", 4);
+    s.Save();
+    s.DeferSaves(false);
+    EXPECT_EQ(s.saves(), 2);
+    {
+        SettingsStore again;
+        again.Open(file);
+        EXPECT_EQ(again.GetInt("taps"), 4);
+    }
+    EXPECT_TRUE(s.Save()) << "without deferral a save writes at once";
+    EXPECT_EQ(s.saves(), 3);
+
+    // A flush that cannot write reports it.
+    s.DeferSaves(true);
+    fs::remove(file);
+    fs::create_directories(dir / "settings.json/blocker");
+    LogCapture log;
+    s.SetInt("taps", 5);
+    EXPECT_TRUE(s.Save());
+    EXPECT_FALSE(s.FlushDeferred());
+    EXPECT_EQ(log.Count("not saved"), 1);
+}
+
 // The text reader is what opening a file runs on its bytes (the fuzz target
 // drives the text reader alone): over the seed files, both keep the same
 // values, refuse the same files, and what they keep reads back unchanged.
