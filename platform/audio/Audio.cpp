@@ -1,6 +1,8 @@
 #include "platform/audio/Audio.h"
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +20,13 @@ struct Server {
     Engine* engine = nullptr;
     int hookId = 0;
     bool silent = true;
-    bool deviceTried = false;
     std::unique_ptr<Mixer> mixer;
     detail::SdlOutput output;  // closed before the mixer goes (declared after it)
+    // The device opens on a worker from the installation on (a sound system
+    // can take a tenth of a second to answer, or to say there is none);
+    // sounds started meanwhile wait in the mixer and start when it is open.
+    std::future<bool> opening;
+    std::string openError;
     double pendingFrames = 0;
     std::vector<float> scratch;
 };
@@ -31,6 +37,7 @@ bool g_warnedNotInstalled = false;
 void Close() {
     auto server = std::move(g_server);  // a re-entrant Close sees nothing left
     if (!server) return;
+    if (server->opening.valid()) server->opening.wait();
     server->output.Close();
     if (server->hookId && Engine::CurrentOrNull() == server->engine) server->engine->RemoveStageHook(server->hookId);
 }
@@ -52,8 +59,6 @@ void UseSilent(Server& s) {
     if (!s.mixer) s.mixer = std::make_unique<Mixer>(Audio::kSilentRate);
 }
 
-// The device opens with the first sound, so a run that never plays one never
-// touches the sound system.
 Mixer* EnsureMixer() {
     if (!g_server) {
         Engine* engine = Engine::CurrentOrNull();
@@ -65,22 +70,21 @@ Mixer* EnsureMixer() {
         Audio::Install(*engine, true);
     }
     Server& s = *g_server;
-    if (s.mixer) return s.mixer.get();
-    if (s.silent) {
-        UseSilent(s);
-        return s.mixer.get();
-    }
-    s.deviceTried = true;
-    std::string error;
-    if (!s.output.Open(error)) {
-        Log::Warning("Audio: no sound device ({}); sounds play silently", error);
-        UseSilent(s);
-        return s.mixer.get();
-    }
-    s.mixer = std::make_unique<Mixer>(s.output.rate());
-    s.output.Run(s.mixer.get());
-    Log::Info("Audio: sound device open at {} Hz", s.output.rate());
+    if (!s.mixer) UseSilent(s);
     return s.mixer.get();
+}
+
+// Main thread, each frame while the device is opening: once it has answered,
+// the mixer plays through it, or on the silent back end when there is none.
+void FinishOpening(Server& s) {
+    if (!s.opening.valid() || s.opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (s.opening.get()) {
+        s.output.Run(s.mixer.get());
+        Log::Info("Audio: sound device open at {} Hz", s.output.rate());
+    } else {
+        Log::Warning("Audio: no sound device ({}); sounds play silently", s.openError);
+        s.silent = true;
+    }
 }
 
 // Silent back end: mix this frame's game time into a scratch buffer.
@@ -112,8 +116,16 @@ void Audio::Install(Engine& engine, bool silent) {
     // The input stage runs first in the frame: sources started last frame have
     // advanced by this frame's time when components look at them.
     server->hookId = engine.AddStageHook(Stage::Input, [bond] {
-        if (g_server.get() == bond->server) AdvanceSilent(*g_server);
+        if (g_server.get() != bond->server) return;
+        FinishOpening(*g_server);
+        AdvanceSilent(*g_server);
     });
+    if (!silent) {
+        // The device's rate is fixed (SDL converts for the hardware), so the
+        // mixer can take sounds before the device is open.
+        server->mixer = std::make_unique<Mixer>(detail::SdlOutput::kRate);
+        server->opening = std::async(std::launch::async, [s = server.get()] { return s->output.Open(s->openError); });
+    }
     g_server = std::move(server);
 }
 

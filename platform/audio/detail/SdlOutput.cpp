@@ -16,14 +16,14 @@ bool SdlOutput::Open(std::string& error) {
     }
     subsystem_ = true;
     SDL_AudioSpec want{};
-    want.freq = 48000;
+    want.freq = kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 512;  // about 11 ms: a tap's sound starts within the frame
     want.callback = &SdlOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

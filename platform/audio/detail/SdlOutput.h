@@ -18,9 +18,11 @@ public:
     SdlOutput(const SdlOutput&) = delete;
     SdlOutput& operator=(const SdlOutput&) = delete;
 
-    // Opens the default output device, paused. False with `error` set when
-    // SDL has no usable device.
+    // Opens the default output device, paused, at kRate (SDL converts to the
+    // hardware's own). False with `error` set when SDL has no usable device.
+    // Any thread; nothing else may use this output until it returns.
     bool Open(std::string& error);
+    static constexpr int kRate = 48000;
     int rate() const { return rate_; }
     // Starts pulling samples from `mixer`, which must outlive Close().
     void Run(Mixer* mixer);

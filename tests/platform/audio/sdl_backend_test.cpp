@@ -46,14 +46,24 @@ bool WaitFor(F&& condition, double seconds) {
     return true;
 }
 
-TEST(SdlBackEnd, DeviceOpensWithTheFirstSoundAndPlaysInRealTime) {
+// Steps the engine (the frames see the device's answer) until `condition`.
+template <class F>
+bool StepUntil(Engine& engine, F&& condition, double seconds) {
+    return WaitFor([&] {
+        engine.Step(0.001f);
+        return condition();
+    }, seconds);
+}
+
+TEST(SdlBackEnd, TheDeviceOpensOnAWorkerAndSoundsStartedMeanwhilePlayInRealTime) {
     DriverEnv env("dummy");
     LogCapture log;
     Engine engine;
     Audio::Install(engine, false);
     EXPECT_FALSE(Audio::Silent());
-    EXPECT_EQ(Audio::SampleRate(), 0) << "no device before the first sound";
+    EXPECT_EQ(Audio::SampleRate(), 48000) << "the mixer takes sounds at the device's fixed rate from the start";
 
+    // Started at once, very likely before the device has answered.
     auto* g = GameObject::Create("speaker");
     auto* once = g->AddComponent<AudioSource>();
     auto* looped = g->AddComponent<AudioSource>();
@@ -62,8 +72,9 @@ TEST(SdlBackEnd, DeviceOpensWithTheFirstSoundAndPlaysInRealTime) {
     looped->SetLoop(true);
     once->Play();
     looped->Play();
+    ASSERT_TRUE(StepUntil(engine, [&] { return Audio::Silent() || log.Contains(LogLevel::Info, "sound device open"); }, 5))
+        << "the device never answered";
     if (Audio::Silent()) GTEST_SKIP() << "SDL has no dummy audio driver here";
-    EXPECT_GT(Audio::SampleRate(), 0);
 
     EXPECT_TRUE(WaitFor([&] { return once->time() > 0; }, 5)) << "the audio thread never pulled samples";
     for (int i = 0; i < 20; ++i) {
@@ -89,11 +100,29 @@ TEST(SdlBackEnd, WithoutADeviceFallsBackToSilentWithOneWarning) {
     src->SetClip(Tone(0.2f));
     src->Play();
     src->Play();
-    EXPECT_TRUE(Audio::Silent());
-    EXPECT_EQ(log.Count("no sound device"), 1);
     EXPECT_TRUE(src->isPlaying());
+    ASSERT_TRUE(WaitFor([&] {
+        engine.Step(0.f);
+        return Audio::Silent();
+    }, 5)) << "the failed device never came back as silent";
+    EXPECT_EQ(log.Count("no sound device"), 1);
+    EXPECT_TRUE(src->isPlaying()) << "the sound waited for the answer";
     engine.RunFrames(2, 0.1f);
     EXPECT_FALSE(src->isPlaying()) << "the fallback keeps game-time playback";
+    engine.RunFrames(2, 0.1f);
+    EXPECT_EQ(log.Count("no sound device"), 1);
+}
+
+// The engine goes while the device is still being opened: the opening is
+// waited for, nothing is left running.
+TEST(SdlBackEnd, ShuttingDownWhileTheDeviceOpensWaitsForIt) {
+    DriverEnv env("dummy");
+    for (int round = 0; round < 5; ++round) {
+        Engine engine;
+        Audio::Install(engine, false);
+        if (round % 2) Audio::Shutdown();
+    }
+    EXPECT_FALSE(Audio::Installed());
 }
 
 }  // namespace
