@@ -235,27 +235,42 @@ void Canvas::UpdateAll() {
 }
 
 std::vector<Canvas*> Canvas::TopFirst() {
-    std::vector<Canvas*> overlays, cameras;
-    for (Canvas* c : RootCanvases()) {
-        if (!c->onScreen()) continue;
-        (IsOverlay(*c) ? overlays : cameras).push_back(c);
-    }
-    // Drawing order, bottom first; the list is then reversed.
-    std::stable_sort(overlays.begin(), overlays.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-        return a->sortingOrder < b->sortingOrder;
-    });
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Canvas* a, const Canvas* b) {
+    std::vector<Canvas*> out;
+    TopFirst(out);
+    return out;
+}
+
+namespace {
+// A stable sort for the few canvases a scene has, without the buffer
+// std::stable_sort asks the heap for on every call.
+template <class It, class Less>
+void InsertionSort(It first, It last, Less less) {
+    for (It i = first; i != last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+}  // namespace
+
+void Canvas::TopFirst(std::vector<Canvas*>& out) {
+    // Drawing order, bottom first: the canvases of cameras, then the
+    // overlays above them; the list is then reversed.
+    out.clear();
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && c->onScreen() && !IsOverlay(*c)) out.push_back(c);
+    const auto firstOverlay = static_cast<std::ptrdiff_t>(out.size());
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && c->onScreen() && IsOverlay(*c)) out.push_back(c);
+    InsertionSort(out.begin(), out.begin() + firstOverlay, [](const Canvas* a, const Canvas* b) {
         float da = a->eventCamera()->depth, db = b->eventCamera()->depth;
         if (da != db) return da < db;
         if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationIndex() < b->creationIndex();
     });
-    std::vector<Canvas*> out(cameras.begin(), cameras.end());
-    out.insert(out.end(), overlays.begin(), overlays.end());
+    InsertionSort(out.begin() + firstOverlay, out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+        return a->sortingOrder < b->sortingOrder;
+    });
     std::reverse(out.begin(), out.end());
-    return out;
 }
 
 void Canvas::Draw(DrawList& list, const Camera& camera) {

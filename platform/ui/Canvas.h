@@ -75,6 +75,9 @@ public:
     static void UpdateAll();
     // Root canvases from the top-most drawn to the bottom-most.
     static std::vector<Canvas*> TopFirst();
+    // The same into `out` (emptied first), which keeps its storage: a hit
+    // test that runs for every pointer event allocates nothing.
+    static void TopFirst(std::vector<Canvas*>& out);
 
     void Awake() override;
     void OnEnable() override;

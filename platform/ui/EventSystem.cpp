@@ -1,7 +1,13 @@
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
@@ -19,9 +25,25 @@ bool HandlesKind(const PointerHandler& h, PointerEventKind kind) {
     return h.Handles(kind);
 }
 
+// A component as a pointer handler, or null. A dynamic_cast walks the class
+// graph comparing type names, for every component a tap passes. Its answer
+// (no handler, or the handler part's place in the object) depends only on
+// the component's own, most derived type, whose layout is fixed: it is
+// found once per type and kept. Main thread.
+PointerHandler* AsHandler(Component* c) {
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> known;
+    const std::type_info* type = &typeid(*c);
+    if (auto it = known.find(type); it != known.end())
+        return it->second == kNone ? nullptr : reinterpret_cast<PointerHandler*>(reinterpret_cast<char*>(c) + it->second);
+    auto* h = dynamic_cast<PointerHandler*>(c);
+    known.emplace(type, h ? reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c) : kNone);
+    return h;
+}
+
 bool HasHandler(const GameObject& g, PointerEventKind kind) {
     for (auto& c : g.components()) {
-        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        auto* h = AsHandler(c.get());
         if (h && !c->IsDestroying() && c->isActiveAndEnabled() && HandlesKind(*h, kind)) return true;
     }
     return false;
@@ -59,9 +81,22 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) {
 
 RaycastHit EventSystem::Raycast(Vec2 screen) {
     if (g_coverTest && g_coverTest(screen)) return {};
-    for (Canvas* c : Canvas::TopFirst())
-        if (Graphic* g = c->hitRects().Top(c->ScreenToWorld(screen))) return {g, c};
-    return {};
+    // One list kept for the hit tests of every event; a hit test started
+    // from inside another (a layout's callback asking) takes its own.
+    static std::vector<Canvas*> kept;
+    static int depth = 0;
+    std::vector<Canvas*> own;
+    std::vector<Canvas*>& order = depth == 0 ? kept : own;
+    ++depth;
+    Canvas::TopFirst(order);
+    RaycastHit hit;
+    for (Canvas* c : order)
+        if (Graphic* g = c->hitRects().Top(c->ScreenToWorld(screen))) {
+            hit = {g, c};
+            break;
+        }
+    --depth;
+    return hit;
 }
 
 GameObject* EventSystem::FindHandler(GameObject* from, PointerEventKind kind) {
@@ -72,19 +107,29 @@ GameObject* EventSystem::FindHandler(GameObject* from, PointerEventKind kind) {
 
 bool EventSystem::Send(GameObject* target, PointerEventKind kind, PointerEventData& data) {
     if (!target) return false;
-    // Handlers may add or destroy components: walk a snapshot of handles.
-    std::vector<Ref<Component>> components;
-    for (auto& c : target->components()) components.emplace_back(c.get());
+    // Handlers may add or destroy components: walk a snapshot of handles,
+    // of the handlers alone (a list kept for the outermost send; one sent
+    // from inside a handler takes its own).
+    static std::vector<Ref<Component>> kept;
+    static int depth = 0;
+    std::vector<Ref<Component>> own;
+    std::vector<Ref<Component>>& components = depth == 0 ? kept : own;
+    components.clear();
+    for (auto& c : target->components())
+        if (AsHandler(c.get())) components.emplace_back(c.get());
+    ++depth;
     bool taken = false;
     for (auto& ref : components) {
         Component* c = ref.Get();
         if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
-        auto* h = dynamic_cast<PointerHandler*>(c);
+        auto* h = AsHandler(c);
         if (!h || !h->Handles(kind)) continue;
         data.used = false;
         h->OnPointerEvent(kind, data);
         taken = true;
     }
+    --depth;
+    components.clear();  // no handle kept past the send
     return taken;
 }
 

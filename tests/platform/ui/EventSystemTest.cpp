@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "platform/render/Camera.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -17,6 +19,18 @@ struct Recorder : Component, PointerHandler {
     }
     void OnPointerEvent(PointerEventKind kind, PointerEventData&) override {
         log->push_back(gameObject().name() + "." + ToString(kind));
+    }
+};
+
+// A handler whose handler part comes first in the object, where Recorder's
+// comes after its component part: each type has its own layout.
+struct HandlerFirst : PointerHandler, Component {
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> also;
+    bool Handles(PointerEventKind kind) const override { return kind == PointerEventKind::PointerDown; }
+    void OnPointerEvent(PointerEventKind kind, PointerEventData&) override {
+        log->push_back(gameObject().name() + ".first." + ToString(kind));
+        if (also) also();
     }
 };
 
@@ -231,6 +245,29 @@ TEST_F(EventRouting, HandlersThatDestroyWhatWasHitAtOnceAreSafe) {
     Tap({750, 50});
     EXPECT_EQ(clicks, (std::vector<std::string>{"once"}));
     EXPECT_FALSE(GameObject::Find("once"));
+}
+
+// Several handler types on one object, one of them adding a handler and
+// hit-testing from inside its event: each gets its events, the one added
+// gets the next event and not the current one.
+TEST_F(EventRouting, HandlersOfEveryLayoutGetTheirEventsAndOnesAddedMidEventWaitForTheNext) {
+    GameObject* box = &ImageBox("box", nullptr, {0, 0, 100, 100})->gameObject();
+    box->AddComponent<Image>();  // not a handler, between the handlers
+    Record(box, {PointerEventKind::PointerDown, PointerEventKind::PointerUp});
+    auto* first = box->AddComponent<HandlerFirst>();
+    first->log = &events;
+    bool overUi = false;
+    first->also = [&] {
+        overUi = EventSystem::IsPointerOverUi({50, 50});
+        if (!box->GetComponent<EventTrigger>())
+            box->AddComponent<EventTrigger>()->Add(PointerEventKind::PointerDown,
+                                                   [this](PointerEventData&) { events.push_back("box.trigger.PointerDown"); });
+    };
+    for (int tap = 0; tap < 2; ++tap) Tap({50, 50});
+    EXPECT_TRUE(overUi);
+    EXPECT_EQ(events, (std::vector<std::string>{"box.PointerDown", "box.first.PointerDown", "box.PointerUp",
+                                                "box.PointerDown", "box.first.PointerDown", "box.trigger.PointerDown",
+                                                "box.PointerUp"}));
 }
 
 }  // namespace
