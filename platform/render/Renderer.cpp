@@ -176,8 +176,24 @@ void Renderer::RemovePass(int id) {
 }
 
 void Renderer::SetPartialRedraw(bool on) {
+    if (partial_ != on) lastValid_ = false;
     partial_ = on;
-    lastValid_ = false;
+}
+
+void Renderer::DrawFrameAgainInFull() {
+    const bool was = partial_, valid = lastValid_;
+    const auto areas = lastAreas_;
+    const DrawList::Stats stats = lastStats_;
+    partial_ = false;
+    RenderCameras();
+    RenderOverlays();
+    partial_ = was;
+    // The view holds the same frame drawn in full, which is what last_
+    // describes.
+    lastValid_ = valid && was;
+    lastViewVersion_ = display_->view().colorTexture()->version();
+    lastAreas_ = areas;
+    lastStats_ = stats;
 }
 
 double Renderer::lastRedrawnPixels() const {
@@ -187,12 +203,12 @@ double Renderer::lastRedrawnPixels() const {
 }
 
 void Renderer::StartDeferral() {
-    lastAreas_.clear();
+    RenderTexture& view = display_->view();
+    lastAreas_ = {{0, 0, view.width(), view.height()}};
     if (!partial_) {
         lastValid_ = false;
         return;
     }
-    RenderTexture& view = display_->view();
     if (!view.GlFramebuffer()) return;
     frame_.Reset();
     frame_.token = ++tokens_;

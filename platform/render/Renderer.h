@@ -85,6 +85,11 @@ public:
     // On by default.
     void SetPartialRedraw(bool on);
     bool partialRedraw() const { return partial_; }
+    // Checks of partial redraw: draws the frame just drawn again, all of it
+    // and straight to GL (cameras and both lists of screen passes), so the
+    // view can be compared before and after. Partial redraw carries on from
+    // it; the last frame's areas and stats stay those of the frame itself.
+    void DrawFrameAgainInFull();
 
     // Counters of the last frame (benchmarks, tests). The stats count what
     // the frame asked for; the areas are where the game view was drawn
