@@ -8,8 +8,11 @@
 // per frame, each frame ending with glFinish. Right after, in the same run
 // and GL context, the fill limit of that size: the pixels the scene's frames
 // put inside the view, covered by the plain blended textured quad program
-// of FillLimit.h. Goal at 1920x1080: the scene's CPU time per frame <= 1.2 x
-// the fill limit's, and the title's <= 25 ms.
+// of FillLimit.h. Each row runs twice: with partial redraw (the renderer's
+// default: the game view drawn again only where its drawing changed) and
+// with every frame drawn in full. Goal at 1920x1080: the scene's CPU time
+// per frame <= 1.2 x the fill limit's, the title's <= 25 ms, and a scene at
+// rest <= half its full-redraw cost.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -72,7 +75,7 @@ struct Measured {
     int frames = 0;
 };
 
-Measured RunRow(const Row& row, int w, int h, std::string& error) {
+Measured RunRow(const Row& row, int w, int h, bool partial, std::string& error) {
     const fs::path dir = fs::temp_directory_path() / ("rosalume-scene-frame-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -90,6 +93,7 @@ Measured RunRow(const Row& row, int w, int h, std::string& error) {
         if (registerScenes) registerScenes();
         Engine::Current().AddStageHook(Stage::Input, [&] {
             if (done) return;
+            if (Renderer* r = Renderer::Current()) r->SetPartialRedraw(partial);
             glFinish();  // the previous frame's drawing belongs to it
             const double c = bench::CpuMillis();
             const auto t = bench::Clock::now();
@@ -142,10 +146,11 @@ Measured RunRow(const Row& row, int w, int h, std::string& error) {
 }
 
 void BM_Scene(benchmark::State& state, Row row, int w, int h) {
-    Measured m;
+    Measured m, full;
     for (auto _ : state) {
         std::string error;
-        m = RunRow(row, w, h, error);
+        m = RunRow(row, w, h, true, error);
+        if (error.empty()) full = RunRow(row, w, h, false, error);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
@@ -153,15 +158,21 @@ void BM_Scene(benchmark::State& state, Row row, int w, int h) {
     }
     state.counters["frame_cpu_ms"] = m.cpu;
     state.counters["frame_wall_ms"] = m.wall;
-    state.counters["fill_cpu_ms"] = m.fillCpu;
-    state.counters["fill_wall_ms"] = m.fillWall;
-    state.counters["visible_screens"] = m.screens;
-    state.counters["cpu_ratio_to_fill"] = m.fillCpu > 0 ? m.cpu / m.fillCpu : 0;  // goal <= 1.2 at 1920x1080
-    state.counters["wall_ratio_to_fill"] = m.fillWall > 0 ? m.wall / m.fillWall : 0;
+    state.counters["full_frame_cpu_ms"] = full.cpu;
+    state.counters["full_frame_wall_ms"] = full.wall;
+    state.counters["fill_cpu_ms"] = full.fillCpu;
+    state.counters["fill_wall_ms"] = full.fillWall;
+    state.counters["visible_screens"] = full.screens;
+    state.counters["cpu_ratio_to_fill"] = full.fillCpu > 0 ? m.cpu / full.fillCpu : 0;  // goal <= 1.2 at 1920x1080
+    state.counters["cpu_ratio_to_full"] = full.cpu > 0 ? m.cpu / full.cpu : 0;
     const bool design = w == 1920;
     const std::string name = std::string("scene_frame ") + row.name + " " + std::to_string(w) + "x" + std::to_string(h);
-    bench::TableRow(name + " cpu", m.cpu, m.fillCpu, design ? 1.2 : 0);
-    bench::TableRow(name + " wall", m.wall, m.fillWall, 0);
+    // The fill limit of the frame's pixels, measured after the full-redraw run.
+    bench::TableRow(name + " cpu", m.cpu, full.fillCpu, design ? 1.2 : 0);
+    bench::TableRow(name + " wall", m.wall, full.fillWall, 0);
+    bench::TableRow(name + " full redraw cpu", full.cpu, full.fillCpu, design ? 1.2 : 0);
+    bench::TableRow(name + " full redraw wall", full.wall, full.fillWall, 0);
+    bench::TableRow(name + " cpu vs full redraw", m.cpu, full.cpu, design && !row.paints ? 0.5 : 0);
     if (design && std::string(row.name) == "title") bench::TableRow(name + " cpu vs 25 ms", m.cpu, 25, 1.0);
 }
 

@@ -24,6 +24,7 @@ bool Display::Screenshot(const std::string& path, std::string& error) {
     }
     MakeCurrent();
     RenderTexture& v = view();
+    v.colorTexture()->SettleDeferred();
     uint32_t fbo = v.GlFramebuffer();
     if (!fbo) {
         error = "the game view has no framebuffer";

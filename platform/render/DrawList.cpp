@@ -61,7 +61,6 @@ void main() {
 }
 )";
 
-constexpr int kMaxQuadsPerBatch = 16384;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); }
 
@@ -137,7 +136,7 @@ void DrawList::EnsureGl() {
     gl::CheckErrors("DrawList setup");
 }
 
-void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
+void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view, Recording* into) {
     if (active_) End();
     EnsureGl();
     active_ = programs_[kColour].id != 0;
@@ -145,9 +144,23 @@ void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
     width_ = width;
     height_ = height;
     view_ = view;
+    framebuffer_ = framebuffer;
     clip_.reset();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
+    recording_ = into;
+    if (into) {
+        into->width = width;
+        into->height = height;
+        into->framebuffer = framebuffer;
+    }
+    current_ = batch_ = State{};
+    vertices_.clear();
+    versions_.clear();
+    if (!recording_) SetUpGl();
+}
+
+void DrawList::SetUpGl() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -155,12 +168,12 @@ void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
     // Straight alpha for colour, "over" for the alpha channel, so render
     // textures keep a correct coverage for the sprites made from them.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    float sx = 2.f / view.w, sy = 2.f / view.h;
+    float sx = 2.f / view_.w, sy = 2.f / view_.h;
     for (int i = kPrograms - 1; i >= 0; --i) {
         Program& p = programs_[i];
         if (!p.id) continue;
         glUseProgram(p.id);
-        glUniform4f(p.scaleOffset, sx, sy, -1.f - view.x * sx, -1.f - view.y * sy);
+        glUniform4f(p.scaleOffset, sx, sy, -1.f - view_.x * sx, -1.f - view_.y * sy);
         if (p.texture >= 0) glUniform1i(p.texture, 0);
         p.cutoffValid = false;
     }
@@ -169,18 +182,74 @@ void DrawList::Begin(uint32_t framebuffer, int width, int height, Rect view) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     appliedValid_ = false;
-    current_ = batch_ = State{};
+}
+
+void DrawList::ApplyClip() {
+    if (clip_) {
+        const Area a = ClipArea();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+DrawList::Area DrawList::ClipArea() const {
+    if (!clip_) return {0, 0, width_, height_};
+    const int x = static_cast<int>(std::floor(clip_->x)), y = static_cast<int>(std::floor(clip_->y));
+    return {x, y, x + static_cast<int>(std::ceil(std::max(clip_->w, 0.f))),
+            y + static_cast<int>(std::ceil(std::max(clip_->h, 0.f)))};
+}
+
+void DrawList::ResumeGl() {
+    if (!active_ || recording_) return;
+    SetUpGl();
+    ApplyClip();
+}
+
+void DrawList::StopRecording() {
+    if (!active_ || !recording_) return;
+    if (!vertices_.empty()) RecordBatch();
+    recording_ = nullptr;
 }
 
 void DrawList::End() {
     if (!active_) return;
     Flush();
-    glBindVertexArray(0);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xff);
+    if (!recording_) {
+        glBindVertexArray(0);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xff);
+    }
+    recording_ = nullptr;
     active_ = false;
+}
+
+void DrawList::Clear(std::optional<Color> color) {
+    if (!active_) return;
+    Flush();
+    if (recording_) {
+        Command c;
+        c.clear = true;
+        c.clearColour = color.has_value();
+        if (color) c.clearWith = *color;
+        c.bounds = {0, 0, width_, height_};
+        recording_->commands.push_back(c);
+        return;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xff);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (color) {
+        glClearColor(color->r, color->g, color->b, color->a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    appliedValid_ = false;
+    ApplyClip();
 }
 
 void DrawList::Use(const State& s) {
@@ -191,15 +260,8 @@ void DrawList::Use(const State& s) {
 void DrawList::SetClip(std::optional<Rect> targetPixels) {
     Flush();
     clip_ = targetPixels;
-    if (!active_) return;
-    if (clip_) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(std::floor(clip_->x)), static_cast<GLint>(std::floor(clip_->y)),
-                  static_cast<GLsizei>(std::ceil(std::max(clip_->w, 0.f))),
-                  static_cast<GLsizei>(std::ceil(std::max(clip_->h, 0.f))));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    if (!active_ || recording_) return;
+    ApplyClip();
 }
 
 void DrawList::SetMaskInteraction(MaskInteraction interaction, int group) {
@@ -353,6 +415,11 @@ void DrawList::DrawQuad(Texture* texture, const Vec2 corners[4], Color color, Re
     if (vertices_.size() >= static_cast<size_t>(kMaxQuadsPerBatch) * 4) Flush();
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
+    if (recording_) {
+        // Read after GlTexture(), which may have uploaded new texels.
+        versions_.push_back(texture ? texture->version() : 0);
+        if (texture) texture->TieToDeferred(recording_->token);
+    }
     Vec2 e1 = corners[1] - corners[0], e2 = corners[3] - corners[0];
     float area = std::fabs(e1.x * e2.y - e1.y * e2.x);
     stats_.pixels += area * px * py;
@@ -379,8 +446,15 @@ void DrawList::DrawSprite(const Sprite& sprite, const Affine2& toPass, Color col
 void DrawList::Flush() {
     if (vertices_.empty() || !active_) {
         vertices_.clear();
+        versions_.clear();
         return;
     }
+    if (recording_) RecordBatch();
+    else DrawBatch();
+    ++stats_.drawCalls;
+}
+
+void DrawList::DrawBatch() {
     Apply(batch_);
     size_t bytes = vertices_.size() * sizeof(Vertex);
     if (bytes > vboCapacity_) {
@@ -389,8 +463,8 @@ void DrawList::Flush() {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++stats_.drawCalls;
     vertices_.clear();
+    versions_.clear();
 }
 
 }  // namespace rl

@@ -60,6 +60,7 @@ bool RenderTexture::Build() {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    if (status == GL_FRAMEBUFFER_COMPLETE) color_->MarkGpuWritten(Rect{});
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("RenderTexture: {}x{} framebuffer incomplete (0x{:x})", width_, height_, status);
         Release();
@@ -79,6 +80,7 @@ uint32_t RenderTexture::GlFramebuffer() {
 void RenderTexture::Clear(Color c) {
     uint32_t fbo = GlFramebuffer();
     if (!fbo) return;
+    color_->SettleDeferred();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -87,6 +89,8 @@ void RenderTexture::Clear(Color c) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    // Its texels changed: samplers and read-backs must know.
+    color_->MarkGpuWritten(c.a > 0 ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)} : Rect{});
 }
 
 }  // namespace rl

@@ -114,6 +114,7 @@ bool Renderer::HasCameraPasses() const {
 Renderer::Renderer(Engine& engine, Display& display) : engine_(&engine), display_(&display) {}
 
 Renderer::~Renderer() {
+    if (deferring_) Texture::SetDeferred(0, nullptr);
     if (engine_ && Engine::CurrentOrNull() == engine_) {
         if (renderHook_) engine_->RemoveStageHook(renderHook_);
         if (overlayHook_) engine_->RemoveStageHook(overlayHook_);
@@ -180,9 +181,91 @@ void Renderer::RemovePass(int id) {
                   passes_.end());
 }
 
+void Renderer::SetPartialRedraw(bool on) {
+    if (partial_ != on) lastValid_ = false;
+    partial_ = on;
+}
+
+void Renderer::DrawFrameAgainInFull() {
+    const bool was = partial_, valid = lastValid_;
+    const auto areas = lastAreas_;
+    const DrawList::Stats stats = lastStats_;
+    partial_ = false;
+    RenderCameras();
+    RenderOverlays();
+    partial_ = was;
+    // The view holds the same frame drawn in full, which is what last_
+    // describes.
+    lastValid_ = valid && was;
+    lastViewVersion_ = display_->view().colorTexture()->version();
+    lastAreas_ = areas;
+    lastStats_ = stats;
+}
+
+double Renderer::lastRedrawnPixels() const {
+    double sum = 0;
+    for (const DrawList::Area& a : lastAreas_) sum += static_cast<double>(a.area());
+    return sum;
+}
+
+void Renderer::StartDeferral() {
+    RenderTexture& view = display_->view();
+    lastAreas_ = {{0, 0, view.width(), view.height()}};
+    if (!partial_) {
+        lastValid_ = false;
+        return;
+    }
+    if (!view.GlFramebuffer()) return;
+    frame_.Reset();
+    frame_.token = ++tokens_;
+    Texture::SetDeferred(frame_.token, [] {
+        if (Renderer* r = Current()) r->CarryOutDeferred();
+    });
+    view.colorTexture()->TieToDeferred(frame_.token);
+    deferring_ = true;
+}
+
+void Renderer::FinishDeferral() {
+    if (!deferring_) return;
+    deferring_ = false;
+    Texture::SetDeferred(0, nullptr);
+    RenderTexture& view = display_->view();
+    const uint32_t fbo = view.GlFramebuffer();
+    const TexturePtr& colour = view.colorTexture();
+    const DrawList::Area whole{0, 0, view.width(), view.height()};
+    // The view must still hold what the last recording drew: nothing else
+    // wrote it since, and it is the same view (a new one on a resize).
+    const bool comparable = lastValid_ && lastViewVersion_ == colour->version();
+    lastAreas_ = comparable ? DrawList::Changed(last_, frame_) : std::vector<DrawList::Area>{whole};
+    if (fbo) replay_.Replay(frame_, fbo, lastAreas_);
+    colour->MarkGpuWritten();
+    lastViewVersion_ = colour->version();
+    lastValid_ = fbo != 0;
+    std::swap(last_, frame_);
+    frame_.Reset();
+}
+
+void Renderer::CarryOutDeferred() {
+    if (!deferring_) return;
+    // Everything recorded so far, in full, now; the rest of the frame goes
+    // straight to GL, and the next frame is drawn in full.
+    deferring_ = false;
+    Texture::SetDeferred(0, nullptr);
+    list_.StopRecording();
+    RenderTexture& view = display_->view();
+    const DrawList::Area whole{0, 0, view.width(), view.height()};
+    if (const uint32_t fbo = view.GlFramebuffer()) replay_.Replay(frame_, fbo, {whole});
+    view.colorTexture()->MarkGpuWritten();
+    lastAreas_ = {whole};
+    lastValid_ = false;
+    frame_.Reset();
+    list_.ResumeGl();
+}
+
 void Renderer::RenderCameras() {
     PublishViewSize(display_);
     display_->MakeCurrent();
+    FinishDeferral();  // a frame drawn without its overlay stage
     list_.ResetStats();
     std::vector<Camera*> targets, screens;
     for (Camera* c : Camera::all()) {
@@ -193,7 +276,18 @@ void Renderer::RenderCameras() {
     std::stable_sort(targets.begin(), targets.end(), byDepth);
     std::stable_sort(screens.begin(), screens.end(), byDepth);
     for (Camera* c : targets) RenderCamera(*c);
-    if (screens.empty()) display_->view().Clear(Color::Black());
+    StartDeferral();
+    if (screens.empty()) {
+        RenderTexture& view = display_->view();
+        if (!deferring_) {
+            view.Clear(Color::Black());
+        } else if (const uint32_t fbo = view.GlFramebuffer()) {
+            list_.Begin(fbo, view.width(), view.height(),
+                        {0, 0, static_cast<float>(view.width()), static_cast<float>(view.height())}, RecordInto());
+            list_.Clear(Color::Black());
+            list_.End();
+        }
+    }
     for (Camera* c : screens) RenderCamera(*c);
     RunScreenPasses(0);
     lastStats_ = list_.stats();
@@ -208,6 +302,7 @@ void Renderer::RenderOverlays() {
     lastStats_.pixels += list_.stats().pixels;
     lastStats_.visiblePixels += list_.stats().visiblePixels;
     lastStats_.opaquePixels += list_.stats().opaquePixels;
+    FinishDeferral();
     glFlush();
 }
 
@@ -221,7 +316,7 @@ void Renderer::RunScreenPasses(int kind) {
     uint32_t fbo = view.GlFramebuffer();
     if (!fbo) return;
     list_.Begin(fbo, view.width(), view.height(),
-                {0, 0, static_cast<float>(view.width()), static_cast<float>(view.height())});
+                {0, 0, static_cast<float>(view.width()), static_cast<float>(view.height())}, RecordInto());
     // A pass may add or remove passes; run over copies of the callbacks.
     std::vector<ScreenPassFn> fns;
     for (auto* p : run) fns.push_back(p->screen);
@@ -230,7 +325,9 @@ void Renderer::RunScreenPasses(int kind) {
         list_.SetMaskInteraction(MaskInteraction::None, 0);
         list_.SetClip(std::nullopt);
     }
+    const bool recorded = list_.recording();
     list_.End();
+    if (!recorded) view.colorTexture()->MarkGpuWritten();
 }
 
 void Renderer::RenderCamera(Camera& cam) {
@@ -243,16 +340,12 @@ void Renderer::RenderCamera(Camera& cam) {
     RenderTexture* target = cam.targetTexture ? cam.targetTexture.get() : &display_->view();
     uint32_t fbo = target->GlFramebuffer();
     if (!fbo) return;
-    list_.Begin(fbo, target->width(), target->height(), cam.WorldRect());
+    const bool toView = target == &display_->view();
+    // Drawing sampled by held-back drawing comes after it.
+    if (!toView) target->colorTexture()->SettleDeferred();
+    list_.Begin(fbo, target->width(), target->height(), cam.WorldRect(), toView ? RecordInto() : nullptr);
     // The stencil holds this camera's masks only.
-    glStencilMask(0xff);
-    if (cam.clearFlags == CameraClear::SolidColor) {
-        Color c = cam.backgroundColor;
-        glClearColor(c.r, c.g, c.b, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    } else {
-        glClear(GL_STENCIL_BUFFER_BIT);
-    }
+    list_.Clear(cam.clearFlags == CameraClear::SolidColor ? std::optional<Color>(cam.backgroundColor) : std::nullopt);
 
     std::vector<Renderable*> drawn;
     for (Renderable* r : Renderable::all())
@@ -344,7 +437,9 @@ void Renderer::RenderCamera(Camera& cam) {
         list_.SetMaskInteraction(MaskInteraction::None, 0);
         list_.SetClip(std::nullopt);
     }
+    const bool recorded = list_.recording();
     list_.End();
+    if (recorded) return;  // the view's version moves when the recording is drawn
     const TexturePtr& colour = target->colorTexture();
     const Rect all{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())};
     if (drewEverywhere || !drewAt) {

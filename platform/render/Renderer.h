@@ -25,6 +25,16 @@
 // Lifetime: install once the display exists, uninstall before closing it
 // (the display owns the GL context).
 //
+// Partial redraw: the game view keeps its pixels from frame to frame. Its
+// drawing (screen cameras, ScreenUi and Overlay passes) is recorded during
+// the frame and carried out at the end of the overlay stage, only inside
+// the areas where this frame's commands differ from the last frame's; the
+// pixels there come out exactly as drawing everything would make them.
+// Whatever writes a texture that drawing samples, or reads or writes the
+// view, before then has the held-back drawing carried out first (all of
+// it), so GL work keeps its order. SetPartialRedraw(false) draws the whole
+// view every frame, as it is asked for.
+//
 // Blending is straight alpha for colour and "over" for coverage, so a render
 // texture cleared to transparent and painted with opaque colour reads back
 // exactly; a half-transparent sprite painted there reads back with its colour
@@ -75,8 +85,21 @@ public:
     // Renders one camera now (e.g. a photo into a render texture).
     void RenderCamera(Camera& camera);
 
-    // Counters of the last frame (benchmarks, tests).
+    // On by default.
+    void SetPartialRedraw(bool on);
+    bool partialRedraw() const { return partial_; }
+    // Checks of partial redraw: draws the frame just drawn again, all of it
+    // and straight to GL (cameras and both lists of screen passes), so the
+    // view can be compared before and after. Partial redraw carries on from
+    // it; the last frame's areas and stats stay those of the frame itself.
+    void DrawFrameAgainInFull();
+
+    // Counters of the last frame (benchmarks, tests). The stats count what
+    // the frame asked for; the areas are where the game view was drawn
+    // again (the whole view when drawn in full), in view pixels.
     const DrawList::Stats& lastFrameStats() const { return lastStats_; }
+    const std::vector<DrawList::Area>& lastRedrawAreas() const { return lastAreas_; }
+    double lastRedrawnPixels() const;
     DrawList& drawList() { return list_; }
 
     ~Renderer();
@@ -92,6 +115,10 @@ private:
     };
     void RunScreenPasses(int kind);
     bool HasCameraPasses() const;
+    void StartDeferral();
+    void FinishDeferral();
+    void CarryOutDeferred();
+    DrawList::Recording* RecordInto() { return deferring_ ? &frame_ : nullptr; }
 
     Engine* engine_;
     Display* display_;
@@ -102,6 +129,15 @@ private:
     int nextPassId_ = 1;
     int renderHook_ = 0, overlayHook_ = 0;
     std::set<uint64_t> warnedCameras_;
+
+    bool partial_ = true;
+    bool deferring_ = false;
+    DrawList replay_;
+    DrawList::Recording frame_, last_;
+    bool lastValid_ = false;         // last_ is what the view holds
+    uint64_t lastViewVersion_ = 0;   // the view's version after last_ was drawn
+    uint64_t tokens_ = 0;
+    std::vector<DrawList::Area> lastAreas_;
 };
 
 }  // namespace rl

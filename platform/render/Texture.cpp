@@ -2,7 +2,9 @@
 #include "platform/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/render/RenderTexture.h"
@@ -11,15 +13,38 @@
 namespace rl {
 namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.f + 0.5f); }
+
+// Texture versions come from one counter; textures are made on any thread.
+std::atomic<uint64_t> lastVersion{0};
+// The drawing held back, set and carried out on the main thread; a texture
+// let go on another thread leaves it alone.
+std::atomic<uint64_t> deferredToken{0};
+void (*deferredCarryOut)() = nullptr;
+std::thread::id deferredThread;
 }  // namespace
+
+void Texture::Touch() { version_ = lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void Texture::SetDeferred(uint64_t token, void (*carryOut)()) {
+    deferredCarryOut = carryOut;
+    deferredThread = std::this_thread::get_id();
+    deferredToken.store(token, std::memory_order_release);
+}
+
+void Texture::SettleDeferred() const {
+    if (deferredToken_ == 0 || deferredToken_ != deferredToken.load(std::memory_order_acquire)) return;
+    if (deferredCarryOut && std::this_thread::get_id() == deferredThread) deferredCarryOut();
+}
 
 Texture::Texture(int width, int height, TextureFormat format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
     if (width < 1 || height < 1) Log::Warning("Texture: size {}x{} raised to at least 1x1", width, height);
     pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
+    Touch();
 }
 
 Texture::~Texture() {
+    SettleDeferred();
     if (gl_ && glGeneration_ == gl::Generation() && gl::HasContext()) glDeleteTextures(1, &gl_);
 }
 
@@ -121,6 +146,8 @@ uint32_t Texture::GlTexture() {
         cpuDirty_ = true;
     }
     if (filterDirty_) {
+        SettleDeferred();
+        Touch();
         glBindTexture(GL_TEXTURE_2D, gl_);
         GLint f = linear_ ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
@@ -132,6 +159,8 @@ uint32_t Texture::GlTexture() {
 }
 
 void Texture::Upload() {
+    SettleDeferred();
+    Touch();
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, hasAlpha() ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
@@ -189,6 +218,7 @@ void Texture::EnsureCpu() const {
     }
     gpuNewer_ = false;
     if (!fromGl) return;
+    SettleDeferred();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint fbo = 0;
@@ -234,6 +264,8 @@ void Texture::ReadPixels(Rect source, int destX, int destY) {
                      std::max(w, 0), std::max(h, 0));
     if (w <= 0 || h <= 0) return;
 
+    from->colorTexture()->SettleDeferred();
+    SettleDeferred();
     uint32_t fromFbo = from->GlFramebuffer();
     if (!fromFbo) {
         Log::Error("Texture::ReadPixels: the render texture has no framebuffer");

@@ -86,6 +86,8 @@ public:
     // (texels, origin bottom left), when the one who drew knows it.
     void MarkGpuWritten() { MarkGpuWritten({0, 0, static_cast<float>(width_), static_cast<float>(height_)}); }
     void MarkGpuWritten(Rect coverage) {
+        SettleDeferred();
+        Touch();
         gpuNewer_ = true;
         glOpaque_ = !hasAlpha();
         glTranslucent_ = glOpaque_ ? Rect{} : Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
@@ -109,7 +111,24 @@ public:
     // said where it drew.
     Rect glCoverage() const { return glCoverage_; }
 
+    // What the GL side holds, as a number that changes with every write to
+    // it (upload, drawing, copy, clear, filter change). Numbers are never
+    // reused, by this texture or any other: two equal versions mean the same
+    // texture with the same texels.
+    uint64_t version() const { return version_; }
+
+    // ---- deferred drawing (renderer internals) ----
+    // The renderer may hold back the game view's drawing to the end of the
+    // frame. The textures that drawing samples, and the view's own colour
+    // texture, are tied to it; the first write to one of them (or read of
+    // it, or its destruction) carries the held-back drawing out first, so GL
+    // sees the work in the order it was asked for.
+    void TieToDeferred(uint64_t token) { deferredToken_ = token; }
+    static void SetDeferred(uint64_t token, void (*carryOut)());
+    void SettleDeferred() const;
+
 private:
+    void Touch();
     void EnsureCpu() const;
     void Upload();
     void DropPixelsIfUnneeded();
@@ -125,6 +144,8 @@ private:
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
     mutable bool cpuDropped_ = false;  // the CPU copy was let go after an upload
     bool glOpaque_ = false;
+    uint64_t version_ = 0;
+    uint64_t deferredToken_ = 0;
     // Around the texels with alpha below 255 (the whole texture until known).
     Rect glTranslucent_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     Rect glCoverage_{0, 0, static_cast<float>(width_), static_cast<float>(height_)};

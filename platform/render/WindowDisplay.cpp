@@ -103,6 +103,7 @@ public:
 
     void Present() override {
         MakeCurrent();
+        view_->colorTexture()->SettleDeferred();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
