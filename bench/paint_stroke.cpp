@@ -18,7 +18,9 @@
 //                      in which nothing changes, and a memcpy of the render
 //                      texture's bytes.
 //
-// Every timed frame ends with glFinish, so the GPU's share is counted; the
+// Every frame is drawn in full (the renderer would otherwise redraw only the
+// part that changed, which no baseline here has). Every timed frame ends
+// with glFinish, so the GPU's share is counted; the
 // CPU time of every thread (the rasteriser's included) is shown beside the
 // wall time.
 #include <benchmark/benchmark.h>
@@ -74,6 +76,9 @@ struct World {
         }
         engine = std::make_unique<Engine>();
         Renderer::Install(*engine, *display);
+        // Whole frames, as a child's finger on a phone that redraws
+        // everything would cost: the figures compare frames, not areas.
+        Renderer::Current()->SetPartialRedraw(false);
         Physics2D::Install(*engine);
         Input::Install(*engine);
         MakeoverLinks::pointer = [this] { return finger; };

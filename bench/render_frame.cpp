@@ -4,7 +4,9 @@
 // nothing and is not counted) with the plain blended textured quad program
 // of FillLimit.h (no cut-off, one texture, no masks, no state changes). The
 // two are measured alternately so that machine noise hits both. Goal: the
-// frame <= 1.2 x the fill limit.
+// frame <= 1.2 x the fill limit. The scene does not move, so the renderer
+// would redraw none of it from the second frame on: every frame is drawn in
+// full here, which is the cost being measured.
 //
 // Scene: a full-screen background, 40 sprites of 256 to 512 pixels (10
 // rotated, 10 scaled), 500 mask pieces in 3 groups revealing 3 colour layers,
@@ -121,6 +123,7 @@ void BM_ReferenceFrameVsFillLimit(benchmark::State& state) {
     Renderer::Install(engine, *display);
     BuildReferenceScene();
     Renderer& r = *Renderer::Current();
+    r.SetPartialRedraw(false);
     for (int i = 0; i < 5; ++i) engine.Step(1.f / 60);  // uploads and warm-up
     glFinish();
     const DrawList::Stats stats = r.lastFrameStats();
