@@ -172,6 +172,10 @@ void PrincessPaintController::Update() {
     }
 
     if (p.down) {
+        // A stroke whose lift never came (the touch was taken away) still
+        // holds its loop: it stops before the new one starts, or it would
+        // play on with nothing left to stop it.
+        if (stroking_ && aS) MakeoverLinks::StopSound(aS.Get());
         aS.Reset(MakeoverLinks::PlayPaintLoop());
         SpawnParticle();
         stroking_ = true;
@@ -182,6 +186,11 @@ void PrincessPaintController::Update() {
         ShowBrushChildren(true);
     }
     if (p.up) EndStroke();
+}
+
+void PrincessPaintController::OnDisable() {
+    if (stroking_ && aS) MakeoverLinks::StopSound(aS.Get());
+    aS.Reset();  // stopped: nothing is left to stop later
 }
 
 void PrincessPaintController::EndStroke() {

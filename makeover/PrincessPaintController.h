@@ -90,6 +90,9 @@ public:
     void Start() override;
     PrincessPaintController() { UseUpdate(); }
     void Update() override;
+    // A stroke's looping sound stops with the controller (a scene left, or
+    // the dressing room switched off, mid-stroke).
+    void OnDisable() override;
     const MethodTable& Methods() const override;
 
     // ---- operations ----

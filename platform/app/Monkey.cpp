@@ -254,9 +254,10 @@ bool Monkey::End(const Phase& p) {
     if (!same) {
         std::printf("monkey: %s: the game loaded '%s' by itself; measuring again\n", p.scene.c_str(),
                     active ? active->name().c_str() : "no scene");
-        if (attempts_ < kPointAttempts) return false;
-        attempts_ = 0;
         SceneRun& run = runs_[p.run];
+        // A scene already found to hand over by itself is not tried again.
+        if (attempts_ < kPointAttempts && !run.passesThrough) return false;
+        attempts_ = 0;
         if (!active || active->name() == p.scene) {
             Fail("scene", fmt::format("could not measure '{}': after {} tries the game was in '{}'", p.scene,
                                       kPointAttempts, active ? active->name() : std::string("no scene")));

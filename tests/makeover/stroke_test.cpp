@@ -223,6 +223,38 @@ TEST_F(Stroke, PhotoModeBlocksPaintingSoundAndBake) {
     EXPECT_COLOR(PixelAt(ReadView(), {2.5f, -1}), kBackground);
 }
 
+// A touch taken away without its lift (the app paused, a gesture cancelled)
+// leaves the stroke's loop playing: the next press stops it before starting
+// its own, and the controller going away mid-stroke stops the last one.
+TEST_F(Stroke, ALoopWhoseLiftNeverCameStopsAtTheNextPressAndWithTheController) {
+    std::vector<AudioSource*> loops, stopped;
+    MakeoverLinks::playPaintLoop = [&] {
+        loops.push_back(GameObject::Create("Paint loop")->AddComponent<AudioSource>());
+        return loops.back();
+    };
+    MakeoverLinks::stopSound = [&](AudioSource* s) { stopped.push_back(s); };
+    Arm(BS::LipsMakeUp);
+    Press({1, -1.5f});
+    Move({2, -1.5f});
+    ASSERT_EQ(loops.size(), 1u);
+    Press({1, -1});  // no lift came between the two
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(stopped, std::vector<AudioSource*>{loops[0]});
+    Move({2, -1});
+    c->SetEnabled(false);
+    EXPECT_EQ(stopped, (std::vector<AudioSource*>{loops[0], loops[1]}));
+
+    // A stroke that ended with its lift is not stopped again.
+    c->SetEnabled(true);
+    Press({1, -0.5f});
+    Lift();
+    Frame();
+    ASSERT_EQ(stopped.size(), 3u);
+    c->SetEnabled(false);
+    Press({1, -0.5f});
+    EXPECT_EQ(stopped.size(), 3u);
+}
+
 TEST_F(Stroke, PhotoModeOpeningMidStrokeEndsTheStrokeAndKeepsItsPaint) {
     auto* loop = GameObject::Create("Paint loop")->AddComponent<AudioSource>();
     std::vector<AudioSource*> stopped;
