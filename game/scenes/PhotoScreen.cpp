@@ -1,6 +1,7 @@
 #include "game/scenes/PhotoScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/scenes/MenuParts.h"
@@ -52,6 +53,30 @@ SpritePtr UndevelopedPicture() {
     return Sprite::Create(texture, {0.5f, 0.5f}, 100);
 }
 
+// A full-screen picture that only one of its row shows at a time: it is
+// rasterised when it shows and let go (out of the art cache too) when it is
+// hidden, unless it is kept.
+class ArtWhileShown : public Component {
+public:
+    std::string path;
+    float worldHeight = 1, pixelsPerUnit = 100;
+    bool keep = false;
+
+    void Take(SpriteRenderer& sr) const {
+        if (!sr.sprite) sr.sprite = SvgArt::MakeSprite(path, worldHeight, pixelsPerUnit);
+    }
+    void OnEnable() override {
+        if (auto* sr = GetComponent<SpriteRenderer>()) Take(*sr);
+    }
+    void OnDisable() override {
+        auto* sr = GetComponent<SpriteRenderer>();
+        if (keep || !sr || !sr->sprite) return;
+        const Texture* texture = sr->sprite->texture().get();
+        sr->sprite.reset();
+        SvgArt::Forget(texture);
+    }
+};
+
 GameObject* AddBackgrounds(const Setup& setup) {
     auto* list = GameObject::Create("PhotoBackgrounds", setup.worldParent);
     list->SetLayer(setup.backgroundLayer);
@@ -70,13 +95,28 @@ GameObject* AddBackgrounds(const Setup& setup) {
     const float pixelsHigh = std::max(Renderer::ViewSize().y, static_cast<float>(kPictureHeight));
     const float ppu = pixelsHigh / viewHeight;
 
+    // Sized as MakeSprite sizes the raster, without drawing it yet.
+    auto spriteSize = [&](const std::string& path) {
+        const Vec2 art = SvgArt::IntrinsicSize(path).value_or(Vec2{1, 1});
+        const float aspect = art.y > 0 ? art.x / art.y : 1;
+        const float h = static_cast<float>(std::max(1L, std::lround(cover.y * ppu)));
+        const float w = static_cast<float>(std::max(1L, std::lround(cover.y * ppu * aspect)));
+        return Vec2{w / ppu, h / ppu};
+    };
     for (int i = 0; i < kBackgroundCount; ++i) {
         auto* bg = GameObject::Create("Background " + std::to_string(i), list);
         bg->SetLayer(setup.backgroundLayer);
         auto* sr = bg->AddComponent<SpriteRenderer>();
-        sr->sprite = SvgArt::MakeSprite("art/dressing/bg/photo-" + std::to_string(i) + ".svg", cover.y, ppu);
+        const std::string path = "art/dressing/bg/photo-" + std::to_string(i) + ".svg";
+        auto* art = bg->AddComponent<ArtWhileShown>();
+        art->path = path;
+        art->worldHeight = cover.y;
+        art->pixelsPerUnit = ppu;
+        // The first is the one the screen opens on: drawn at once, kept.
+        art->keep = i == 0;
+        if (art->keep) art->Take(*sr);
         sr->sortingOrder = setup.backgroundSortingOrder;
-        const Vec2 size = sr->sprite->size();
+        const Vec2 size = spriteSize(path);
         const float scale = std::max(cover.x / size.x, cover.y / size.y);
         bg->transform().SetLocalScale({scale, scale, 1});
         bg->SetActive(i == 0);
