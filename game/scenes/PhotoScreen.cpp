@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/scenes/ArtWhileShown.h"
 #include "game/scenes/MenuParts.h"
 #include "makeover/PhotoCanvasController.h"
 #include "platform/anim/Animator.h"
@@ -52,30 +53,6 @@ SpritePtr UndevelopedPicture() {
     texture->name = "Undeveloped photo";
     return Sprite::Create(texture, {0.5f, 0.5f}, 100);
 }
-
-// A full-screen picture that only one of its row shows at a time: it is
-// rasterised when it shows and let go (out of the art cache too) when it is
-// hidden, unless it is kept.
-class ArtWhileShown : public Component {
-public:
-    std::string path;
-    float worldHeight = 1, pixelsPerUnit = 100;
-    bool keep = false;
-
-    void Take(SpriteRenderer& sr) const {
-        if (!sr.sprite) sr.sprite = SvgArt::MakeSprite(path, worldHeight, pixelsPerUnit);
-    }
-    void OnEnable() override {
-        if (auto* sr = GetComponent<SpriteRenderer>()) Take(*sr);
-    }
-    void OnDisable() override {
-        auto* sr = GetComponent<SpriteRenderer>();
-        if (keep || !sr || !sr->sprite) return;
-        const Texture* texture = sr->sprite->texture().get();
-        sr->sprite.reset();
-        SvgArt::Forget(texture);
-    }
-};
 
 GameObject* AddBackgrounds(const Setup& setup) {
     auto* list = GameObject::Create("PhotoBackgrounds", setup.worldParent);
