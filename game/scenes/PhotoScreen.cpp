@@ -26,6 +26,7 @@ using menu::kEdgeMargin;
 namespace {
 
 constexpr float kFlashSeconds = 0.35f;
+constexpr float kFlashDownscale = 4;
 // The polaroid drawing is 400 x 460 with its picture window at 30..370 on
 // both axes (from the top left); it is shown at this share of its size.
 constexpr float kPolaroidScale = 0.7f;
@@ -141,9 +142,16 @@ Image* AddPolaroid(GameObject* canvas) {
 // White over the whole screen, fading out; it hides itself and lets taps
 // through while it shows.
 GameObject* AddFlash(GameObject* canvas) {
-    Image* flash = menu::AddFullArt("Flash", canvas, "art/dressing/ui/flash.svg");
+    // Over the whole screen, as full art is, but rasterised at a quarter of
+    // the screen's resolution each way and stretched: a soft glow with faint
+    // rays, shown for a moment, for a sixteenth of the memory (the rays'
+    // edges soften by up to 11 levels of 255 in its first frames).
+    GameObject& object = *CreateUiObject("Flash", canvas);
+    RectOf(object)->Stretch();
+    auto* flash = object.AddComponent<Image>();
+    flash->sprite = SvgArt::MakeSprite("art/dressing/ui/flash.svg", menu::kDesignHeight / 100,
+                                       100 * menu::ArtScale() / kFlashDownscale);
     flash->raycastTarget = false;
-    GameObject& object = flash->gameObject();
     Ref<Image> image(flash);
     AnimationClip fade("Flash");
     fade.Float([image](float a) { if (Image* i = image.Get()) i->color.a = a; }, nullptr,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/MenuParts.h"
 #include "game/scenes/PhotoScreen.h"
 #include "makeover/PhotoCanvasController.h"
 #include "platform/android/Permissions.h"
@@ -475,6 +476,12 @@ TEST_F(PhotoScreenTest, BuiltHiddenThenTakesAndShowsPicturesFromItsButtons) {
     Transform* flashAt = parts.canvas->transform().Find("Flash");
     ASSERT_TRUE(flashAt);
     EXPECT_TRUE(flashAt->gameObject().activeSelf());
+    // Its glow is drawn at a quarter of the art's scale each way and
+    // stretched over the screen.
+    const TexturePtr& glow = flashAt->gameObject().GetComponent<Image>()->sprite->texture();
+    EXPECT_LE(glow->height(), rosalume::menu::kDesignHeight * rosalume::menu::ArtScale() / 4 + 1);
+    EXPECT_LE(glow->width(), rosalume::menu::kDesignWidth * rosalume::menu::ArtScale() / 4 + 1);
+    EXPECT_EQ(RectOf(flashAt->gameObject())->ScreenRect()->w, kWidth) << "over the whole screen";
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(flashAt->gameObject().activeSelf());
 
