@@ -83,7 +83,8 @@ public:
     // Linear (default) or nearest filtering.
     void SetFilterLinear(bool linear);
 
-    // ---- what all textures hold (tests, diagnostics) ----
+    // ---- what all textures hold (tests, diagnostics; main thread, while no
+    // other thread is writing a texture's pixels) ----
     struct Totals {
         size_t textures = 0;    // live Texture objects
         size_t glTextures = 0;  // of which hold a GL texture of the living context
