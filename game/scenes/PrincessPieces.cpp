@@ -398,9 +398,11 @@ GameObject* BuildFace(GameObject* view, const RigLayout& layout, PrincessPaintCo
     auto* cover = Art(face, "facemakeupCoverSR", "art/princess/cheeks.svg", cheeks.at, cheeks.height, -10,
                       One("skin", p.skins[0]), kFaceLayers.paintOnly);
     c.facemakeupCoverSR = cover;
-    for (unsigned skin : p.skins)
-        c.faceMakeUpCover.push_back(
-            SvgArt::MakeSprite("art/princess/cheeks.svg", cheeks.height, ArtPpu(gArtPpu), One("skin", skin)));
+    // Drawn for the skin tone chosen only.
+    c.faceMakeUpCover.assign(p.skins.size(), nullptr);
+    c.drawFaceMakeUpCover = [skins = p.skins, height = cheeks.height, ppu = ArtPpu(gArtPpu)](int skin) {
+        return SvgArt::MakeSprite("art/princess/cheeks.svg", height, ppu, One("skin", skins[skin]));
+    };
     auto* visible = Child(face, "rederFaceVisible", c0)->AddComponent<SpriteRenderer>();
     visible->maskInteraction = MaskInteraction::VisibleInsideMask;
     visible->maskGroup = kGroupCheeks;
@@ -466,8 +468,10 @@ void BuildHand(GameObject* root, const RigLayout& layout, PrincessPaintControlle
     const float area = layout.handArea;
     auto* hand = Child(root, "Hand", h0);
     c.handskinSR = Art(hand, "handskinSR", "art/princess/hand.svg", h0, area, 0, One("skin", p.skins[0]));
-    for (unsigned skin : p.skins)
-        c.handskins.push_back(SvgArt::MakeSprite("art/princess/hand.svg", area, ArtPpu(gArtPpu), One("skin", skin)));
+    c.handskins.assign(p.skins.size(), nullptr);
+    c.drawHandskin = [skins = p.skins, area, ppu = ArtPpu(gArtPpu)](int skin) {
+        return SvgArt::MakeSprite("art/princess/hand.svg", area, ppu, One("skin", skins[skin]));
+    };
 
     const auto places = NailPlaces(area);
     for (int n = 0; n < PrincessPaintController::kNails; ++n) {

@@ -302,7 +302,15 @@ TEST_F(PrincessRig, StartShowsExactlyTheChosenPrincess) {
     }
     EXPECT_EQ(c->facemakeupCoverSR->sprite, c->faceMakeUpCover[3]);
     EXPECT_EQ(c->handskinSR->sprite, c->handskins[3]);
-    EXPECT_NE(c->faceMakeUpCover[3], c->faceMakeUpCover[0]);
+    ASSERT_TRUE(c->faceMakeUpCover[3] && c->handskins[3]);
+    for (const auto* list : {&c->faceMakeUpCover, &c->handskins}) {
+        ASSERT_EQ(list->size(), princess::Colours().skins.size());
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (i == 3) continue;
+            EXPECT_FALSE((*list)[i]) << "skin " << i << " drawn for nothing";
+        }
+    }
+    EXPECT_FALSE(SvgArt::IsPlaceholder(*c->handskins[3]->texture()));
     EXPECT_EQ(c->makeUpId, -1) << "a fresh princess wears no face makeup";
 
     // On the screen: her chin is skin 3, where nothing stood before.
