@@ -98,8 +98,10 @@ void PrincessPaintController::LoadPrincess() {
     // A skin the list has no sprite for keeps the scene's sprite: a blank
     // cover would also blacken the face makeup baked over it.
     auto showSkin = [skin = look->skin](SpriteRenderer* renderer, const char* rendererName,
-                                        const std::vector<SpritePtr>& list, const char* listName) {
+                                        std::vector<SpritePtr>& list, const std::function<SpritePtr(int)>& draw,
+                                        const char* listName) {
         if (!renderer) return;
+        if (draw && skin >= 0 && skin < static_cast<int>(list.size()) && !list[skin]) list[skin] = draw(skin);
         if (skin < 0 || skin >= static_cast<int>(list.size()) || !list[skin]) {
             Log::Warning("PrincessPaintController: {} has no sprite for skin {} ({} in the list); {} keeps its sprite",
                          listName, skin, list.size(), rendererName);
@@ -107,8 +109,8 @@ void PrincessPaintController::LoadPrincess() {
         }
         renderer->sprite = list[skin];
     };
-    showSkin(facemakeupCoverSR.Get(), "facemakeupCoverSR", faceMakeUpCover, "faceMakeUpCover");
-    showSkin(handskinSR.Get(), "handskinSR", handskins, "handskins");
+    showSkin(facemakeupCoverSR.Get(), "facemakeupCoverSR", faceMakeUpCover, drawFaceMakeUpCover, "faceMakeUpCover");
+    showSkin(handskinSR.Get(), "handskinSR", handskins, drawHandskin, "handskins");
 }
 
 // ---------------------------------------------------------------- each frame

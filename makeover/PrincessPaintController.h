@@ -11,6 +11,7 @@
 // current stroke ever exists as objects. Face makeup lays a trail instead of
 // masks; nails share one paint camera and keep one texture per nail.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -79,6 +80,9 @@ public:
         hairZone, crownsZone, bagZone, necklaceZone, shoesZone, dressZone, lipstickList;
     Ref<SpriteRenderer> facemakeupCoverSR, handskinSR;
     std::vector<SpritePtr> faceMakeUpCover, handskins;  // one per skin tone
+    // Draw a skin tone's sprite the list holds none for, when that tone is
+    // chosen (a run shows one tone; the others need never be drawn).
+    std::function<SpritePtr(int skin)> drawFaceMakeUpCover, drawHandskin;
     std::vector<Ref<GameObject>> facesPost;             // shown while the face brush is armed
 
     // ---- nails ----

@@ -1,8 +1,10 @@
 #include "game/scenes/PhotoScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "game/scenes/ArtWhileShown.h"
 #include "game/scenes/MenuParts.h"
 #include "makeover/PhotoCanvasController.h"
 #include "platform/anim/Animator.h"
@@ -24,6 +26,7 @@ using menu::kEdgeMargin;
 namespace {
 
 constexpr float kFlashSeconds = 0.35f;
+constexpr float kFlashDownscale = 4;
 // The polaroid drawing is 400 x 460 with its picture window at 30..370 on
 // both axes (from the top left); it is shown at this share of its size.
 constexpr float kPolaroidScale = 0.7f;
@@ -70,13 +73,28 @@ GameObject* AddBackgrounds(const Setup& setup) {
     const float pixelsHigh = std::max(Renderer::ViewSize().y, static_cast<float>(kPictureHeight));
     const float ppu = pixelsHigh / viewHeight;
 
+    // Sized as MakeSprite sizes the raster, without drawing it yet.
+    auto spriteSize = [&](const std::string& path) {
+        const Vec2 art = SvgArt::IntrinsicSize(path).value_or(Vec2{1, 1});
+        const float aspect = art.y > 0 ? art.x / art.y : 1;
+        const float h = static_cast<float>(std::max(1L, std::lround(cover.y * ppu)));
+        const float w = static_cast<float>(std::max(1L, std::lround(cover.y * ppu * aspect)));
+        return Vec2{w / ppu, h / ppu};
+    };
     for (int i = 0; i < kBackgroundCount; ++i) {
         auto* bg = GameObject::Create("Background " + std::to_string(i), list);
         bg->SetLayer(setup.backgroundLayer);
         auto* sr = bg->AddComponent<SpriteRenderer>();
-        sr->sprite = SvgArt::MakeSprite("art/dressing/bg/photo-" + std::to_string(i) + ".svg", cover.y, ppu);
+        const std::string path = "art/dressing/bg/photo-" + std::to_string(i) + ".svg";
+        auto* art = bg->AddComponent<ArtWhileShown>();
+        art->path = path;
+        art->worldHeight = cover.y;
+        art->pixelsPerUnit = ppu;
+        // The first is the one the screen opens on: drawn at once, kept.
+        art->keep = i == 0;
+        if (art->keep) art->Take(*sr);
         sr->sortingOrder = setup.backgroundSortingOrder;
-        const Vec2 size = sr->sprite->size();
+        const Vec2 size = spriteSize(path);
         const float scale = std::max(cover.x / size.x, cover.y / size.y);
         bg->transform().SetLocalScale({scale, scale, 1});
         bg->SetActive(i == 0);
@@ -124,9 +142,16 @@ Image* AddPolaroid(GameObject* canvas) {
 // White over the whole screen, fading out; it hides itself and lets taps
 // through while it shows.
 GameObject* AddFlash(GameObject* canvas) {
-    Image* flash = menu::AddFullArt("Flash", canvas, "art/dressing/ui/flash.svg");
+    // Over the whole screen, as full art is, but rasterised at a quarter of
+    // the screen's resolution each way and stretched: a soft glow with faint
+    // rays, shown for a moment, for a sixteenth of the memory (the rays'
+    // edges soften by up to 11 levels of 255 in its first frames).
+    GameObject& object = *CreateUiObject("Flash", canvas);
+    RectOf(object)->Stretch();
+    auto* flash = object.AddComponent<Image>();
+    flash->sprite = SvgArt::MakeSprite("art/dressing/ui/flash.svg", menu::kDesignHeight / 100,
+                                       100 * menu::ArtScale() / kFlashDownscale);
     flash->raycastTarget = false;
-    GameObject& object = flash->gameObject();
     Ref<Image> image(flash);
     AnimationClip fade("Flash");
     fade.Float([image](float a) { if (Image* i = image.Get()) i->color.a = a; }, nullptr,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
+#include "game/scenes/ArtWhileShown.h"
 #include "makeover/DestroyBrushPartPf.h"
 #include "makeover/PaintTrail.h"
 #include "makeover/PrincessPaintController.h"
@@ -244,12 +246,23 @@ Camera* PaintCamera(GameObject* parent, const std::string& name, Vec2 centre, fl
 constexpr unsigned kLipBases[] = {0xe6a3a0, 0xd99088, 0xbf7468, 0x94534c, 0x73403b};
 
 // A drawing of the doll frame placed where its view box says.
-SpriteRenderer* DollArt(GameObject* parent, const std::string& name, const std::string& path, Vec2 faceCentre,
-                        int order, const ColorSlots& slots = {}) {
+Rect DollBox(const std::string& path) {
     const auto box = SvgArt::ViewBox(path);
     if (!box) Log::Error("princess drawing {} has no view box; it is drawn over the whole frame", path);
-    const Rect b = box.value_or(Rect{0, 0, 700, 1100});
+    return box.value_or(Rect{0, 0, 700, 1100});
+}
+float DollHeight(const std::string& path) { return DollBox(path).h / kDollUnitsPerWorldUnit; }
+
+// `drawn` false: placed, its sprite left for later.
+SpriteRenderer* DollArt(GameObject* parent, const std::string& name, const std::string& path, Vec2 faceCentre,
+                        int order, const ColorSlots& slots = {}, bool drawn = true) {
+    const Rect b = DollBox(path);
     const Vec2 centre = FromDoll(faceCentre, {b.x + b.w / 2, b.y + b.h / 2});
+    if (!drawn) {
+        auto* sr = Child(parent, name, centre)->AddComponent<SpriteRenderer>();
+        sr->sortingOrder = order;
+        return sr;
+    }
     return Art(parent, name, path, centre, b.h / kDollUnitsPerWorldUnit, order, slots);
 }
 
@@ -285,8 +298,16 @@ void BuildDoll(GameObject* view, Vec2 c0, PrincessPaintController& c) {
         auto* skin = Slot(bodies, ("Skin " + std::to_string(i)).c_str());
         const ColorSlots look{{"skin", Color::Rgb(p.skins[i])},
                               {"lipbase", Color::Rgb(kLipBases[std::min(i, std::size(kLipBases) - 1)])}};
-        DollArt(skin, "body", "art/dressing/doll/body.svg", c0, order::kBody, look);
-        DollArt(skin, "head", "art/dressing/doll/head.svg", c0, order::kHead, look);
+        // A run shows one skin tone (the card's): the others are never drawn.
+        for (auto [part, path, at] : {std::tuple{"body", "art/dressing/doll/body.svg", order::kBody},
+                                      std::tuple{"head", "art/dressing/doll/head.svg", order::kHead}}) {
+            SpriteRenderer* sr = DollArt(skin, part, path, c0, at, look, false);
+            auto* art = sr->gameObject().AddComponent<rosalume::ArtWhileShown>();
+            art->path = path;
+            art->worldHeight = DollHeight(path);
+            art->pixelsPerUnit = ArtPpu(gArtPpu);
+            art->slots = look;
+        }
         skin->SetActive(false);
     }
     c.bodyZone = bodies;
@@ -377,9 +398,11 @@ GameObject* BuildFace(GameObject* view, const RigLayout& layout, PrincessPaintCo
     auto* cover = Art(face, "facemakeupCoverSR", "art/princess/cheeks.svg", cheeks.at, cheeks.height, -10,
                       One("skin", p.skins[0]), kFaceLayers.paintOnly);
     c.facemakeupCoverSR = cover;
-    for (unsigned skin : p.skins)
-        c.faceMakeUpCover.push_back(
-            SvgArt::MakeSprite("art/princess/cheeks.svg", cheeks.height, ArtPpu(gArtPpu), One("skin", skin)));
+    // Drawn for the skin tone chosen only.
+    c.faceMakeUpCover.assign(p.skins.size(), nullptr);
+    c.drawFaceMakeUpCover = [skins = p.skins, height = cheeks.height, ppu = ArtPpu(gArtPpu)](int skin) {
+        return SvgArt::MakeSprite("art/princess/cheeks.svg", height, ppu, One("skin", skins[skin]));
+    };
     auto* visible = Child(face, "rederFaceVisible", c0)->AddComponent<SpriteRenderer>();
     visible->maskInteraction = MaskInteraction::VisibleInsideMask;
     visible->maskGroup = kGroupCheeks;
@@ -445,8 +468,10 @@ void BuildHand(GameObject* root, const RigLayout& layout, PrincessPaintControlle
     const float area = layout.handArea;
     auto* hand = Child(root, "Hand", h0);
     c.handskinSR = Art(hand, "handskinSR", "art/princess/hand.svg", h0, area, 0, One("skin", p.skins[0]));
-    for (unsigned skin : p.skins)
-        c.handskins.push_back(SvgArt::MakeSprite("art/princess/hand.svg", area, ArtPpu(gArtPpu), One("skin", skin)));
+    c.handskins.assign(p.skins.size(), nullptr);
+    c.drawHandskin = [skins = p.skins, area, ppu = ArtPpu(gArtPpu)](int skin) {
+        return SvgArt::MakeSprite("art/princess/hand.svg", area, ppu, One("skin", skins[skin]));
+    };
 
     const auto places = NailPlaces(area);
     for (int n = 0; n < PrincessPaintController::kNails; ++n) {

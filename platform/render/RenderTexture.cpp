@@ -38,6 +38,7 @@ void RenderTexture::Release() {
         if (stencil_) glDeleteRenderbuffers(1, &stencil_);
     }
     fbo_ = stencil_ = 0;
+    stencilBytes_ = 0;
 }
 
 bool RenderTexture::Build() {
@@ -48,16 +49,28 @@ bool RenderTexture::Build() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &stencil_);
     generation_ = gl::Generation();
-    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    // Nothing is depth tested: a stencil-only buffer (a byte a texel) is
+    // enough, with depth and stencil together (four bytes) for a driver that
+    // cannot attach one alone.
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    stencilBytes_ = 1;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        stencilBytes_ = 4;
+    }
+    gl::CheckErrors("RenderTexture stencil");
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         glClearColor(0, 0, 0, 0);
         glStencilMask(0xff);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (stencilBytes_ == 4 ? GL_DEPTH_BUFFER_BIT : 0));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
     if (status == GL_FRAMEBUFFER_COMPLETE) color_->MarkGpuWritten(Rect{});
@@ -72,7 +85,10 @@ bool RenderTexture::Build() {
 
 uint32_t RenderTexture::GlFramebuffer() {
     if (!gl::HasContext()) return 0;
-    if (fbo_ && generation_ != gl::Generation()) fbo_ = stencil_ = 0;
+    if (fbo_ && generation_ != gl::Generation()) {
+        fbo_ = stencil_ = 0;
+        stencilBytes_ = 0;
+    }
     if (!fbo_ && !failed_) Build();
     return fbo_;
 }

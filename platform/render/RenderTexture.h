@@ -1,6 +1,6 @@
 #pragma once
 // Render textures: framebuffers with an RGBA colour texture and a stencil
-// buffer, which cameras draw into and textures read back from.
+// buffer (stencil only: nothing is depth tested), which cameras draw into and textures read back from.
 //
 // The GL objects are created on first use on the main thread. The colour
 // texture is a Texture, so sprites can be made of a render texture directly.
@@ -42,6 +42,9 @@ public:
     // Binds nothing; returns the framebuffer, creating it when needed. 0
     // without a context or when the framebuffer is incomplete (logged).
     uint32_t GlFramebuffer();
+    // Bytes per texel of the stencil buffer the framebuffer has (1 stencil
+    // only, 4 where the driver needed depth with it); 0 before it is built.
+    int stencilBytesPerTexel() const { return stencilBytes_; }
 
 private:
     bool Build();
@@ -50,6 +53,7 @@ private:
     int width_, height_;
     TexturePtr color_;
     uint32_t fbo_ = 0, stencil_ = 0;
+    int stencilBytes_ = 0;
     uint64_t generation_ = 0;
     bool failed_ = false;
 };

@@ -177,7 +177,7 @@ TexturePtr Render(const Source& src, int w, int h, const std::string& css, std::
 }
 
 // With cacheMutex held.
-void Forget(std::map<std::string, Cached>::iterator it) {
+void Drop(std::map<std::string, Cached>::iterator it) {
     rasterBytes -= it->second.texture->byteSize();
     rasters.erase(it);
 }
@@ -202,7 +202,7 @@ void Trim(size_t budget) {
                     (oldest == rasters.end() || it->second.lastUse < oldest->second.lastUse))
                     oldest = it;
             if (oldest == rasters.end()) break;
-            Forget(oldest);
+            Drop(oldest);
         }
     }
 }
@@ -238,7 +238,7 @@ TexturePtr SvgArt::Rasterize(std::string_view path, int width, int height, const
                 it->second.lastUse = ++useClock;
                 return it->second.texture;
             }
-            Forget(it);  // its pixels went with a GL context
+            Drop(it);  // its pixels went with a GL context
         }
     }
     auto src = LoadSource(std::string(path));
@@ -324,6 +324,16 @@ void SvgArt::ClearCache() {
     rasters.clear();
     rasterBytes = 0;
     reported.clear();
+}
+
+void SvgArt::Forget(const Texture* texture) {
+    if (!texture) return;
+    std::lock_guard lock(cacheMutex);
+    for (auto it = rasters.begin(); it != rasters.end(); ++it)
+        if (it->second.texture.get() == texture) {
+            Drop(it);
+            return;
+        }
 }
 
 int SvgArt::rasterizations() { return rasterCount.load(); }

@@ -47,6 +47,10 @@ public:
     // The CSS that recolours the slots (exposed for tests).
     static std::string SlotStylesheet(const ColorSlots& slots);
     static void ClearCache();
+    // Leaves out of the cache the raster that is `texture` (a picture its
+    // holder lets go and will not ask for again soon): its memory goes once
+    // the last holder lets it go, rather than when the cache is over budget.
+    static void Forget(const Texture* texture);
     // Number of rasterisations done (tests: a cache hit adds none).
     static int rasterizations();
     // Bytes of pixels the raster cache holds, and the most it keeps.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/engine/Log.h"
 #include "platform/render/RenderTexture.h"
@@ -21,6 +23,15 @@ std::atomic<uint64_t> lastVersion{0};
 std::atomic<uint64_t> deferredToken{0};
 void (*deferredCarryOut)() = nullptr;
 std::thread::id deferredThread;
+// Every live texture, for the totals (textures are made on any thread).
+std::mutex& RegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<const Texture*>& Registry() {
+    static auto* r = new std::unordered_set<const Texture*>();
+    return *r;
+}
 }  // namespace
 
 void Texture::Touch() { version_ = lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -39,12 +50,17 @@ void Texture::SettleDeferred() const {
 Texture::Texture(int width, int height, TextureFormat format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
     if (width < 1 || height < 1) Log::Warning("Texture: size {}x{} raised to at least 1x1", width, height);
-    pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
     Touch();
+    std::lock_guard lock(RegistryMutex());
+    Registry().insert(this);
 }
 
 Texture::~Texture() {
     SettleDeferred();
+    {
+        std::lock_guard lock(RegistryMutex());
+        Registry().erase(this);
+    }
     if (gl_ && glGeneration_ == gl::Generation() && gl::HasContext()) glDeleteTextures(1, &gl_);
 }
 
@@ -103,9 +119,9 @@ void Texture::Fill(Color c) {
     uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
     int bpp = bytesPerPixel();
     // Every pixel is written: no need to fetch a dropped copy first.
-    if (cpuDropped_ || gpuNewer_) {
+    if (cpuDropped_ || gpuNewer_ || lazyClear_) {
         pixels_.assign(byteSize(), 0);
-        cpuDropped_ = gpuNewer_ = false;
+        cpuDropped_ = gpuNewer_ = lazyClear_ = false;
     }
     uint8_t* d = mutableData();
     for (size_t i = 0; i < pixels_.size(); i += bpp) std::memcpy(d + i, px, bpp);
@@ -135,7 +151,7 @@ uint32_t Texture::GlTexture() {
         }
     }
     if (!gl_) {
-        EnsureCpu();
+        if (!lazyClear_) EnsureCpu();
         glGenTextures(1, &gl_);
         glGeneration_ = gl::Generation();
         glBindTexture(GL_TEXTURE_2D, gl_);
@@ -163,10 +179,24 @@ void Texture::Upload() {
     Touch();
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, hasAlpha() ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                    pixels_.data());
+    const GLenum layout = hasAlpha() ? GL_RGBA : GL_RGB;
     cpuDirty_ = false;
     gpuNewer_ = false;
+    if (lazyClear_) {
+        // Never written: clear, sent in bands from one small block of zeros
+        // rather than a whole picture of them.
+        const size_t row = static_cast<size_t>(width_) * bytesPerPixel();
+        const int rows = static_cast<int>(std::clamp<size_t>((64u << 10) / row, 1, static_cast<size_t>(height_)));
+        const std::vector<uint8_t> zeros(row * rows, 0);
+        for (int y = 0; y < height_; y += rows)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, std::min(rows, height_ - y), layout, GL_UNSIGNED_BYTE,
+                            zeros.data());
+        glOpaque_ = !hasAlpha();
+        glTranslucent_ = glOpaque_ ? Rect{} : Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        glCoverage_ = glOpaque_ ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)} : Rect{};
+        return;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, layout, GL_UNSIGNED_BYTE, pixels_.data());
     glOpaque_ = true;
     glTranslucent_ = {};
     glCoverage_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
@@ -204,17 +234,42 @@ void Texture::DropPixelsIfUnneeded() {
     cpuDropped_ = true;
 }
 
+bool Texture::holdsGl() const { return gl_ && glGeneration_ == gl::Generation() && gl::HasContext(); }
+
+Texture::Totals Texture::LiveTotals() {
+    Totals t;
+    ForEachLive([&](const Texture& x) {
+        ++t.textures;
+        t.cpuBytes += x.pixels_.size();
+        if (x.holdsGl()) {
+            ++t.glTextures;
+            t.glBytes += x.byteSize();
+        }
+    });
+    return t;
+}
+
+void Texture::ForEachLive(const std::function<void(const Texture&)>& f) {
+    std::lock_guard lock(RegistryMutex());
+    for (const Texture* t : Registry()) f(*t);
+}
+
 bool Texture::restorable() const {
     return !cpuDropped_ || (gl_ && glGeneration_ == gl::Generation() && gl::HasContext());
 }
 
 void Texture::EnsureCpu() const {
-    if (!gpuNewer_ && !cpuDropped_) return;
+    if (!gpuNewer_ && !cpuDropped_ && !lazyClear_) return;
     const bool fromGl = gl::HasContext() && gl_ && glGeneration_ == gl::Generation();
-    if (cpuDropped_) {
+    if (cpuDropped_ || lazyClear_) {
         pixels_.assign(byteSize(), 0);
+        if (cpuDropped_ && !fromGl)
+            Log::Error("Texture '{}': its pixels went with the GL context that held them; read as clear", name);
         cpuDropped_ = false;
-        if (!fromGl) Log::Error("Texture '{}': its pixels went with the GL context that held them; read as clear", name);
+        // Clear until the GPU draws into it: the zeros are the pixels.
+        const bool cleared = lazyClear_ && !gpuNewer_;
+        lazyClear_ = false;
+        if (cleared) return;
     }
     gpuNewer_ = false;
     if (!fromGl) return;

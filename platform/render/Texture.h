@@ -1,6 +1,9 @@
 #pragma once
 // Textures: pixels kept on the CPU and in GL.
 //
+// Pixels start clear, and no CPU memory is taken for them until they are
+// first read or written.
+//
 // Rows run bottom to top (row 0 is the bottom of the picture, as GL and
 // texture coordinates see it). A texture can be made on any thread; its GL
 // side is created on the main thread when it is first drawn or applied.
@@ -58,7 +61,9 @@ public:
     uint8_t* mutableData();  // marks the texture as needing Apply()
     size_t byteSize() const { return static_cast<size_t>(width_) * height_ * bytesPerPixel(); }
     // The CPU copy is held now (false once dropped after an upload).
-    bool holdsPixels() const { return !cpuDropped_; }
+    // A texture holds none until its pixels are first read or written (a
+    // render texture's colour never needs them).
+    bool holdsPixels() const { return !pixels_.empty(); }
     // The pixels can still be had: held, or in a GL texture of the living
     // context (caches drop textures that lost them with a context).
     bool restorable() const;
@@ -77,6 +82,21 @@ public:
 
     // Linear (default) or nearest filtering.
     void SetFilterLinear(bool linear);
+
+    // ---- what all textures hold (tests, diagnostics; main thread, while no
+    // other thread is writing a texture's pixels) ----
+    struct Totals {
+        size_t textures = 0;    // live Texture objects
+        size_t glTextures = 0;  // of which hold a GL texture of the living context
+        size_t glBytes = 0;     // bytes of those GL textures' texels
+        size_t cpuBytes = 0;    // bytes of CPU pixels held
+    };
+    static Totals LiveTotals();
+    // Calls `f` for each live texture (under the registry's lock: `f` must
+    // not make or free textures).
+    static void ForEachLive(const std::function<void(const Texture&)>& f);
+    // The GL side is a texture of the living context.
+    bool holdsGl() const;
 
     // ---- GL side (renderer internals) ----
     // The GL texture name, created or refreshed as needed; 0 without a context.
@@ -143,6 +163,7 @@ private:
     bool cpuDirty_ = true;           // CPU pixels newer than GL
     mutable bool gpuNewer_ = false;  // GL newer than the CPU pixels
     mutable bool cpuDropped_ = false;  // the CPU copy was let go after an upload
+    mutable bool lazyClear_ = true;    // never written on the CPU: clear, and no pixels held yet
     bool glOpaque_ = false;
     uint64_t version_ = 0;
     uint64_t deferredToken_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/MenuParts.h"
 #include "game/scenes/PhotoScreen.h"
 #include "makeover/PhotoCanvasController.h"
 #include "platform/android/Permissions.h"
@@ -16,6 +17,8 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Png.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/SvgArt.h"
 #include "platform/sdk/gallery/Gallery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -473,6 +476,12 @@ TEST_F(PhotoScreenTest, BuiltHiddenThenTakesAndShowsPicturesFromItsButtons) {
     Transform* flashAt = parts.canvas->transform().Find("Flash");
     ASSERT_TRUE(flashAt);
     EXPECT_TRUE(flashAt->gameObject().activeSelf());
+    // Its glow is drawn at a quarter of the art's scale each way and
+    // stretched over the screen.
+    const TexturePtr& glow = flashAt->gameObject().GetComponent<Image>()->sprite->texture();
+    EXPECT_LE(glow->height(), rosalume::menu::kDesignHeight * rosalume::menu::ArtScale() / 4 + 1);
+    EXPECT_LE(glow->width(), rosalume::menu::kDesignWidth * rosalume::menu::ArtScale() / 4 + 1);
+    EXPECT_EQ(RectOf(flashAt->gameObject())->ScreenRect()->w, kWidth) << "over the whole screen";
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(flashAt->gameObject().activeSelf());
 
@@ -487,6 +496,54 @@ TEST_F(PhotoScreenTest, BuiltHiddenThenTakesAndShowsPicturesFromItsButtons) {
     EXPECT_EQ(closes, 1);
     parts.canvas->SetActive(false);
     EXPECT_FALSE(parts.bgList->activeSelf());
+}
+
+// Four full-screen pictures, one shown at a time: the first is drawn when the
+// screen is built and kept; each other one holds its raster only while it
+// shows, and lets go of its memory (the art cache's hold too) when the next
+// one is chosen or the screen closes.
+TEST_F(PhotoScreenTest, OnlyTheShownBackgroundHoldsItsPicture) {
+    SvgArt::ClearCache();
+    {
+        BuildBatch batch;
+        camFinal = MakeCamera("View camera");
+        auto* world = GameObject::Create("World");
+        parts = photo::BuildPhotoScreen({world, camFinal, kPhotoMask, kBackgroundLayer, -10, 10, [] {}});
+    }
+    auto sprites = [this] {
+        std::vector<bool> held;
+        for (int i = 0; i < parts.bgList->transform().childCount(); ++i)
+            held.push_back(parts.bgList->transform().GetChild(i).gameObject().GetComponent<SpriteRenderer>()->sprite != nullptr);
+        return held;
+    };
+    EXPECT_EQ(sprites(), (std::vector<bool>{true, false, false, false})) << "built";
+    const Vec2 firstSize = parts.bgList->transform().GetChild(0).gameObject().GetComponent<SpriteRenderer>()->sprite->size();
+    parts.canvas->SetActive(true);
+    Frame();
+    const size_t oneShown = SvgArt::cachedBytes();
+    for (int next : {1, 2, 3, 0}) {
+        SCOPED_TRACE(next);
+        parts.controller->NextBG();
+        Frame();
+        std::vector<bool> expected{true, false, false, false};
+        expected[next] = true;
+        EXPECT_EQ(sprites(), expected);
+        auto* sr = parts.bgList->transform().GetChild(next).gameObject().GetComponent<SpriteRenderer>();
+        ASSERT_TRUE(sr->sprite);
+        EXPECT_FALSE(SvgArt::IsPlaceholder(*sr->sprite->texture()));
+        // Scaled as it was sized before it was drawn: it covers the view as the first does.
+        const Vec3 scale = sr->transform().localScale();
+        const Vec3 firstScale = parts.bgList->transform().GetChild(0).localScale();
+        EXPECT_NEAR(sr->sprite->size().y * scale.y, firstSize.y * firstScale.y, 1e-3f);
+        // The first and the one shown, no more.
+        EXPECT_EQ(SvgArt::cachedBytes(), oneShown + (next == 0 ? 0 : sr->sprite->texture()->byteSize()));
+    }
+    parts.controller->NextBG();
+    std::weak_ptr<Texture> second = parts.bgList->transform().GetChild(1).gameObject().GetComponent<SpriteRenderer>()->sprite->texture();
+    parts.canvas->SetActive(false);
+    EXPECT_TRUE(second.expired()) << "the screen closed: the picture shown last is gone";
+    EXPECT_EQ(sprites(), (std::vector<bool>{true, false, false, false}));
+    SvgArt::ClearCache();
 }
 
 TEST_F(PhotoScreenTest, BuiltWithoutViewCameraOrCloseActionSaysSoAndStillTakesPictures) {

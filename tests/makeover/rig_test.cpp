@@ -289,9 +289,28 @@ TEST_F(PrincessRig, StartShowsExactlyTheChosenPrincess) {
         SCOPED_TRACE(s.name);
         EXPECT_EQ(Shown(s.zone), s.shown);
     }
+    // Only the chosen skin tone's body and head are drawn: a run never shows
+    // the others.
+    for (int i = 0; i < c->bodyZone->transform().childCount(); ++i) {
+        GameObject& tone = c->bodyZone->transform().GetChild(i).gameObject();
+        for (auto& part : tone.children()) {
+            SCOPED_TRACE(tone.name() + "/" + part->name());
+            auto* sr = part->GetComponent<SpriteRenderer>();
+            ASSERT_TRUE(sr);
+            EXPECT_EQ(sr->sprite != nullptr, i == 3);
+        }
+    }
     EXPECT_EQ(c->facemakeupCoverSR->sprite, c->faceMakeUpCover[3]);
     EXPECT_EQ(c->handskinSR->sprite, c->handskins[3]);
-    EXPECT_NE(c->faceMakeUpCover[3], c->faceMakeUpCover[0]);
+    ASSERT_TRUE(c->faceMakeUpCover[3] && c->handskins[3]);
+    for (const auto* list : {&c->faceMakeUpCover, &c->handskins}) {
+        ASSERT_EQ(list->size(), princess::Colours().skins.size());
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (i == 3) continue;
+            EXPECT_FALSE((*list)[i]) << "skin " << i << " drawn for nothing";
+        }
+    }
+    EXPECT_FALSE(SvgArt::IsPlaceholder(*c->handskins[3]->texture()));
     EXPECT_EQ(c->makeUpId, -1) << "a fresh princess wears no face makeup";
 
     // On the screen: her chin is skin 3, where nothing stood before.
