@@ -67,6 +67,9 @@ public:
     // Seconds since the engine started: the steady clock, or, once the host
     // asks for it (headless runs), the sum of the steps it was given, so a
     // run replays exactly. Either way it moves while the game is paused.
+    // With time from the steps, a background load's preparation is also
+    // waited for at the end of the frame that started it: how long it takes
+    // on the machine would otherwise decide in which frame the scene comes.
     double realtime() const;
     void SetRealtimeFromSteps(bool fromSteps);
     bool realtimeFromSteps() const { return stepClock_.has_value(); }

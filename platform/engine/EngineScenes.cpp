@@ -104,6 +104,7 @@ void Engine::RunSceneLoads() {
     for (size_t i = 0; i < asyncLoads_.size(); ++i) {
         AsyncLoad& load = asyncLoads_[i];
         ++load.framesSeen;
+        if (realtimeFromSteps() && load.preparation.valid()) load.preparation.wait();
         bool prepared = !load.preparation.valid() ||
                         load.preparation.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         // Progress creeps while preparing and stops at 0.9 until activation.

@@ -172,6 +172,29 @@ TEST(Scenes, APreparationAheadIsWhatTheNextLoadOfThatSceneWaitsFor) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no scene named 'Nowhere'"));
 }
 
+// A headless run takes its time from the steps: a background load is ready
+// in the frame that started it however long its preparation takes on this
+// machine, so the scene always comes in the same frame.
+TEST(Scenes, WithTimeFromTheStepsABackgroundPreparationEndsWithTheFrameThatStartedIt) {
+    Engine engine;
+    engine.SetRealtimeFromSteps(true);
+    std::atomic<int> prepared{0};
+    SceneManager::Register("Slow", SceneRecipe{[](Scene&) { GameObject::Create("slow-root"); },
+                                               [&] {
+                                                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                   ++prepared;
+                                               }});
+    auto op = SceneManager::LoadSceneAsync("Slow");
+    op->allowSceneActivation = false;
+    engine.Step(1.f / 60);
+    EXPECT_EQ(prepared.load(), 1);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    op->allowSceneActivation = true;
+    engine.Step(1.f / 60);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(GameObject::Find("slow-root"), nullptr);
+}
+
 // A background load waiting for its activation is cancelled by any later
 // load: it must not replace the later scene when activation comes.
 TEST(Scenes, ALaterLoadCancelsAHeldBackgroundLoad) {
