@@ -67,11 +67,14 @@ public:
     // Seconds since the engine started: the steady clock, or, once the host
     // asks for it (headless runs), the sum of the steps it was given, so a
     // run replays exactly. Either way it moves while the game is paused.
-    // With time from the steps, a background load's preparation is also
-    // waited for at the end of the frame that started it: how long it takes
-    // on the machine would otherwise decide in which frame the scene comes.
+    // With time from the steps, a background load's preparation also counts
+    // as taking kStepPreparationFrames frames: it is waited for at the end of
+    // the last of them, and reported unfinished before, however soon it was
+    // done. How long it takes on the machine would otherwise decide in which
+    // frame the scene comes.
     double realtime() const;
     void SetRealtimeFromSteps(bool fromSteps);
+    static constexpr int kStepPreparationFrames = 10;
     bool realtimeFromSteps() const { return stepClock_.has_value(); }
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s; }

@@ -104,9 +104,14 @@ void Engine::RunSceneLoads() {
     for (size_t i = 0; i < asyncLoads_.size(); ++i) {
         AsyncLoad& load = asyncLoads_[i];
         ++load.framesSeen;
-        if (realtimeFromSteps() && load.preparation.valid()) load.preparation.wait();
-        bool prepared = !load.preparation.valid() ||
-                        load.preparation.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        bool prepared = !load.preparation.valid();
+        if (prepared) {
+        } else if (realtimeFromSteps()) {
+            prepared = load.framesSeen >= kStepPreparationFrames;
+            if (prepared) load.preparation.wait();
+        } else {
+            prepared = load.preparation.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }
         // Progress creeps while preparing and stops at 0.9 until activation.
         load.op->progress = prepared ? 0.9f : std::min(0.85f, 0.1f * static_cast<float>(load.framesSeen));
         if (prepared && load.op->allowSceneActivation) {

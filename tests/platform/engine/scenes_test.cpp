@@ -173,9 +173,9 @@ TEST(Scenes, APreparationAheadIsWhatTheNextLoadOfThatSceneWaitsFor) {
 }
 
 // A headless run takes its time from the steps: a background load is ready
-// in the frame that started it however long its preparation takes on this
-// machine, so the scene always comes in the same frame.
-TEST(Scenes, WithTimeFromTheStepsABackgroundPreparationEndsWithTheFrameThatStartedIt) {
+// after the same number of frames however long (or short) its preparation
+// takes on this machine, so the scene always comes in the same frame.
+TEST(Scenes, WithTimeFromTheStepsABackgroundPreparationTakesAFixedNumberOfFrames) {
     Engine engine;
     engine.SetRealtimeFromSteps(true);
     std::atomic<int> prepared{0};
@@ -184,10 +184,19 @@ TEST(Scenes, WithTimeFromTheStepsABackgroundPreparationEndsWithTheFrameThatStart
                                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                                    ++prepared;
                                                }});
+    SceneManager::Register("Quick", SceneRecipe{[](Scene&) { GameObject::Create("quick-root"); }, [] {}});
+    auto quick = SceneManager::LoadSceneAsync("Quick");
+    quick->allowSceneActivation = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // long done
+    for (int f = 1; f < Engine::kStepPreparationFrames; ++f) engine.Step(1.f / 60);
+    EXPECT_LT(quick->progress, 0.9f) << "not ready before its frames, however soon it was done";
+    engine.Step(1.f / 60);
+    EXPECT_FLOAT_EQ(quick->progress, 0.9f);
+
     auto op = SceneManager::LoadSceneAsync("Slow");
     op->allowSceneActivation = false;
-    engine.Step(1.f / 60);
-    EXPECT_EQ(prepared.load(), 1);
+    for (int f = 0; f < Engine::kStepPreparationFrames; ++f) engine.Step(1.f / 60);
+    EXPECT_EQ(prepared.load(), 1) << "waited for at the last of its frames";
     EXPECT_FLOAT_EQ(op->progress, 0.9f);
     op->allowSceneActivation = true;
     engine.Step(1.f / 60);
