@@ -430,9 +430,20 @@ protected:
         if (HasFatalFailure()) return;
         const Rect t = *RectOf(tip);
         const double dx = t.cx() - from.x, dy = t.cy() - from.y;
-        std::string moves;
-        for (auto [x, y] : points) moves += MoveTo(x - dx, y - dy) + " sleep 0.06 ";
-        Xdo(moves + "mouseup 1");
+        // One point at a time, each followed until the game shows the tip
+        // there: a slow frame (a sanitizer build, a busy machine) would
+        // otherwise see several moves and the lift at once, and paint only
+        // where the stroke began.
+        for (auto [x, y] : points) {
+            Xdo(MoveTo(x - dx, y - dy));
+            if (HasFatalFailure()) return;
+            WaitFor("the brush's tip at the finger's next point", [&, x = x, y = y] {
+                const auto r = RectOf(tip);
+                return r && std::abs(r->cx() - x) < 3 && std::abs(r->cy() - y) < 3;
+            });
+            if (HasFatalFailure()) return;
+        }
+        Xdo("mouseup 1");
     }
 
     // ---- screenshots from the X server ----
