@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,11 +95,14 @@ std::optional<double> GameRun(std::vector<std::string> extra, std::string& error
     return peak;
 }
 
-void Run(benchmark::State& state, const std::string& figure, const std::vector<std::string>& extra) {
+// The median peak of the state's runs of `measure`, as a table row against
+// the budget (goal 0: a row without a goal).
+void Run(benchmark::State& state, const std::string& figure, double goal,
+         const std::function<std::optional<double>(std::string&)>& measure) {
     std::vector<double> peaks;
     for (auto _ : state) {
         std::string error;
-        auto peak = GameRun(extra, error);
+        auto peak = measure(error);
         if (!peak) {
             state.SkipWithError(error.c_str());
             return;
@@ -108,37 +112,30 @@ void Run(benchmark::State& state, const std::string& figure, const std::vector<s
     }
     const double peak = rl::bench::Percentile(peaks, 0.5);
     state.counters["peak_MiB"] = peak;
-    rl::bench::TableRow(figure, peak, kBudgetMiB, 1.0, "MiB");
+    rl::bench::TableRow(figure, peak, kBudgetMiB, goal, "MiB");
 }
 
 void FullSession(benchmark::State& state) {
-    Run(state, "peak RSS, full session 1920x1080 (budget 150 MiB)",
-        {"--clock", "2026-12-18T10:05:31", "--input", (SourceDir() / "bench/session/full_session.input").string()});
+    Run(state, "peak RSS, full session 1920x1080 (budget 150 MiB)", 1.0, [](std::string& error) {
+        return GameRun({"--clock", "2026-12-18T10:05:31", "--input", (SourceDir() / "bench/session/full_session.input").string()},
+                       error);
+    });
 }
 
 void TitleAlone(benchmark::State& state) {
-    Run(state, "peak RSS, title alone 1920x1080 (budget 150 MiB)", {"--scene", "MainMenu", "--seconds", "5"});
+    Run(state, "peak RSS, title alone 1920x1080 (budget 150 MiB)", 1.0,
+        [](std::string& error) { return GameRun({"--scene", "MainMenu", "--seconds", "5"}, error); });
 }
 
 void Floor(benchmark::State& state) {
-    std::vector<double> peaks;
-    for (auto _ : state) {
-        std::string error;
-        auto peak = PeakMiB({(BuildDir() / "tools" / "first_frame_floor").string(), "--headless", "--size", "1920x1080"},
-                            fs::temp_directory_path(), error, 2);
-        if (!peak) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        peaks.push_back(*peak);
-        state.SetIterationTime(1);
-    }
-    const double peak = rl::bench::Percentile(peaks, 0.5);
-    state.counters["peak_MiB"] = peak;
-    rl::bench::TableRow("peak RSS, GL floor (EGL + one 1920x1080 framebuffer)", peak, kBudgetMiB, 0, "MiB");
+    Run(state, "peak RSS, GL floor (EGL + one 1920x1080 framebuffer)", 0, [](std::string& error) {
+        return PeakMiB({(BuildDir() / "tools" / "first_frame_floor").string(), "--headless", "--size", "1920x1080"},
+                       fs::temp_directory_path(), error, 2);
+    });
 }
 
 }  // namespace
+
 
 BENCHMARK(FullSession)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(TitleAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
